@@ -1,0 +1,139 @@
+#include "Bitmap.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include "Checked.h"
+#include "Exceptions.h"
+
+namespace {
+
+// Large pictures are mapped rather than allocated: fresh pages come zeroed, and huge
+// pages make the first touch of a 24-megapixel picture several times cheaper.
+constexpr std::size_t kMapThreshold = std::size_t{1} << 20;
+
+std::uint8_t* AllocatePixels(std::size_t bytes) {
+    if (bytes == 0) return nullptr;
+    if (bytes >= kMapThreshold) {
+        void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) throw EInvalidGraphic("Out of memory for a bitmap");
+        madvise(p, bytes, MADV_HUGEPAGE);
+        return static_cast<std::uint8_t*>(p);
+    }
+    void* p = std::calloc(bytes, 1);
+    if (!p) throw EInvalidGraphic("Out of memory for a bitmap");
+    return static_cast<std::uint8_t*>(p);
+}
+
+void FreePixels(std::uint8_t* p, std::size_t bytes) noexcept {
+    if (!p) return;
+    if (bytes >= kMapThreshold)
+        munmap(p, bytes);
+    else
+        std::free(p);
+}
+
+}  // namespace
+
+Bitmap::Bitmap(int width, int height) { SetSize(width, height); }
+
+Bitmap::Bitmap(const Bitmap& other) { *this = other; }
+
+Bitmap& Bitmap::operator=(const Bitmap& other) {
+    if (this == &other) return *this;
+    Bitmap copy;
+    copy.SetSize(other.width_, other.height_);
+    if (copy.pixels_) std::memcpy(copy.pixels_, other.pixels_, other.RowBytes() * other.height_);
+    *this = std::move(copy);
+    return *this;
+}
+
+Bitmap::Bitmap(Bitmap&& other) noexcept
+    : width_(std::exchange(other.width_, 0)),
+      height_(std::exchange(other.height_, 0)),
+      pixels_(std::exchange(other.pixels_, nullptr)),
+      capacity_(std::exchange(other.capacity_, 0)) {}
+
+Bitmap& Bitmap::operator=(Bitmap&& other) noexcept {
+    if (this == &other) return *this;
+    Release();
+    width_ = std::exchange(other.width_, 0);
+    height_ = std::exchange(other.height_, 0);
+    pixels_ = std::exchange(other.pixels_, nullptr);
+    capacity_ = std::exchange(other.capacity_, 0);
+    return *this;
+}
+
+Bitmap::~Bitmap() { Release(); }
+
+void Bitmap::Release() noexcept {
+    FreePixels(pixels_, capacity_);
+    pixels_ = nullptr;
+    capacity_ = 0;
+    width_ = height_ = 0;
+}
+
+void Bitmap::SetSize(int width, int height) {
+    if (width < 0 || height < 0) throw EInvalidGraphic("Invalid bitmap size");
+    if (width == width_ && height == height_) return;
+    std::size_t bytes;
+    if (__builtin_mul_overflow(static_cast<std::size_t>(width) * 3, static_cast<std::size_t>(height), &bytes) ||
+        bytes > (std::size_t{1} << 40))
+        throw EInvalidGraphic("Bitmap too large");
+    std::uint8_t* fresh = AllocatePixels(bytes);
+    const std::size_t keepRow = static_cast<std::size_t>(std::min(width, width_)) * 3;
+    const int keepRows = std::min(height, height_);
+    for (int y = 0; y < keepRows && keepRow > 0; ++y)
+        std::memcpy(fresh + static_cast<std::size_t>(y) * width * 3, pixels_ + y * RowBytes(), keepRow);
+    Release();
+    pixels_ = fresh;
+    capacity_ = bytes;
+    width_ = width;
+    height_ = height;
+}
+
+std::uint8_t* Bitmap::ScanLine(int row) {
+    if (row < 0 || row >= height_) RaiseRangeError();
+    return pixels_ + static_cast<std::size_t>(row) * RowBytes();
+}
+
+const std::uint8_t* Bitmap::ScanLine(int row) const {
+    if (row < 0 || row >= height_) RaiseRangeError();
+    return pixels_ + static_cast<std::size_t>(row) * RowBytes();
+}
+
+void Bitmap::Draw(int x, int y, const Bitmap& source) {
+    CopyRect(Rect{x, y, x + source.width_, y + source.height_}, source,
+             Rect{0, 0, source.width_, source.height_});
+}
+
+void Bitmap::CopyRect(const Rect& to, const Bitmap& source, const Rect& from) {
+    // Clip in 64 bits so that no rectangle, however far out, overflows.
+    std::int64_t sx = from.left, sy = from.top, dx = to.left, dy = to.top;
+    std::int64_t w = std::min<std::int64_t>(std::int64_t{to.right} - to.left, std::int64_t{from.right} - from.left);
+    std::int64_t h = std::min<std::int64_t>(std::int64_t{to.bottom} - to.top, std::int64_t{from.bottom} - from.top);
+    auto clip = [](std::int64_t& a, std::int64_t& b, std::int64_t& len, std::int64_t limitA, std::int64_t limitB) {
+        const std::int64_t lead = std::max<std::int64_t>({0, -a, -b});
+        a += lead;
+        b += lead;
+        len -= lead;
+        len = std::min({len, limitA - a, limitB - b});
+    };
+    clip(sx, dx, w, source.width_, width_);
+    clip(sy, dy, h, source.height_, height_);
+    if (w <= 0 || h <= 0) return;
+    const std::size_t bytes = static_cast<std::size_t>(w) * 3;
+    // Within one bitmap a downward copy must start from the bottom row, or it would
+    // read rows it has already overwritten; memmove takes care of overlap within a row.
+    const bool bottomUp = &source == this && dy > sy;
+    for (std::int64_t i = 0; i < h; ++i) {
+        const std::int64_t r = bottomUp ? h - 1 - i : i;
+        std::memmove(pixels_ + (dy + r) * RowBytes() + dx * 3,
+                     source.pixels_ + (sy + r) * source.RowBytes() + sx * 3, bytes);
+    }
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Exceptions.h"
+
+// Every table index and every integer operation on outside values is checked:
+// a bad index raises ERangeError, an overflow EIntOverflow.
+
+[[noreturn]] void RaiseRangeError();
+[[noreturn]] void RaiseIntOverflow();
+
+/// Fixed-size array whose operator[] refuses indexes outside 0..N-1.
+template <typename T, std::size_t N>
+struct CheckedArray {
+    T items[N]{};
+
+    T& operator[](std::int64_t index) {
+        if (index < 0 || index >= static_cast<std::int64_t>(N)) RaiseRangeError();
+        return items[index];
+    }
+    const T& operator[](std::int64_t index) const {
+        if (index < 0 || index >= static_cast<std::int64_t>(N)) RaiseRangeError();
+        return items[index];
+    }
+    static constexpr std::size_t size() { return N; }
+};
+
+inline std::int32_t CheckedAdd(std::int32_t a, std::int32_t b) {
+    std::int32_t r;
+    if (__builtin_add_overflow(a, b, &r)) RaiseIntOverflow();
+    return r;
+}
+inline std::int32_t CheckedSub(std::int32_t a, std::int32_t b) {
+    std::int32_t r;
+    if (__builtin_sub_overflow(a, b, &r)) RaiseIntOverflow();
+    return r;
+}
+inline std::int32_t CheckedMul(std::int32_t a, std::int32_t b) {
+    std::int32_t r;
+    if (__builtin_mul_overflow(a, b, &r)) RaiseIntOverflow();
+    return r;
+}
+/// Integer division truncating toward zero; the one overflowing case is INT_MIN div -1.
+inline std::int32_t CheckedDiv(std::int32_t a, std::int32_t b) {
+    if (b == 0) throw EIntOverflow("Division by zero");
+    if (b == -1 && a == INT32_MIN) RaiseIntOverflow();
+    return a / b;
+}
+/// A value stored into a byte must fit it.
+inline std::uint8_t CheckedByte(std::int32_t v) {
+    if (v < 0 || v > 255) RaiseRangeError();
+    return static_cast<std::uint8_t>(v);
+}

@@ -1,0 +1,46 @@
+#include "Checked.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "Random.h"
+
+TEST(Checked, ArrayRefusesIndexesOutsideItsBounds) {
+    CheckedArray<CheckedArray<int, 3>, 2> table;
+    table[1][2] = 5;
+    EXPECT_EQ(table[1][2], 5);
+    EXPECT_THROW(table[2][0], ERangeError);
+    EXPECT_THROW(table[0][-1], ERangeError);
+    EXPECT_THROW(table[0][3], ERangeError);
+}
+
+TEST(Checked, IntegerHelpersRaiseOnOverflow) {
+    EXPECT_EQ(CheckedMul(-255, 256), -65280);
+    EXPECT_THROW(CheckedMul(65536, 32768), EIntOverflow);
+    EXPECT_THROW(CheckedAdd(INT_MAX, 1), EIntOverflow);
+    EXPECT_THROW(CheckedSub(INT_MIN, 1), EIntOverflow);
+    EXPECT_THROW(CheckedDiv(INT_MIN, -1), EIntOverflow);
+    EXPECT_EQ(CheckedDiv(-7, 2), -3);
+    EXPECT_THROW(CheckedByte(256), ERangeError);
+    EXPECT_THROW(CheckedByte(-1), ERangeError);
+}
+
+TEST(Random, DrawsStayInRangeAndReplayAfterAFixedSeed) {
+    SeedRandomForTests(42);
+    Randomize();
+    std::int32_t first[20];
+    for (auto& v : first) {
+        v = Random(7);
+        ASSERT_GE(v, 0);
+        ASSERT_LT(v, 7);
+    }
+    Randomize();
+    for (auto v : first) EXPECT_EQ(Random(7), v);
+    EXPECT_EQ(Random(0), 0);
+    for (int i = 0; i < 1000; ++i) {
+        const double r = Random();
+        ASSERT_GE(r, 0.0);
+        ASSERT_LT(r, 1.0);
+    }
+}
