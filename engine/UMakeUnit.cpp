@@ -87,6 +87,14 @@ void TMakeUnit::BuildMapPrologue(std::int32_t width, std::int32_t height) {
     if (ShuffleOn) ShuffleMap();
 }
 
+void TMakeUnit::BuildMapOfTheCut() {
+    const std::int32_t W = UnitWidth;
+    const std::int32_t H = UnitHeight;
+    BuildMapPrologue(W, H);
+    for (std::int32_t x = 0; x < W; ++x)
+        for (std::int32_t y = 0; y < H; ++y) OutMap[x][y] = UnitMap[x][y];
+}
+
 void TMakeUnit::DrawBasicTable(Bitmap& target, std::int32_t TW, std::int32_t TH) {
     target.SetSize(TW, TH);
     for (std::int32_t y = 0; y < TH; ++y) {

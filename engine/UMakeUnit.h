@@ -65,6 +65,9 @@ protected:
 
     /// UnitMap[x][y] := x * 256 + y over width x height, x outer; then ShuffleMap when on.
     void BuildMapPrologue(std::int32_t width, std::int32_t height);
+    /// The prologue over the whole cut, then the basic table W x H is UnitMap itself: the
+    /// cut, or its pixels permuted when shuffled.
+    void BuildMapOfTheCut();
 
     /// The common render steps: sizes ResultBitmap to tileWidth x tileHeight, draws the
     /// basic table OutMap[0..TW-1][0..TH-1] into its top-left corner, then mirrors NC

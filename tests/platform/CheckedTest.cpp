@@ -44,3 +44,17 @@ TEST(Random, DrawsStayInRangeAndReplayAfterAFixedSeed) {
         ASSERT_LT(r, 1.0);
     }
 }
+
+TEST(Checked, RoundGoesToTheEvenNeighbourAndTruncTowardZero) {
+    EXPECT_EQ(CheckedRound(2.5L), 2);
+    EXPECT_EQ(CheckedRound(3.5L), 4);
+    EXPECT_EQ(CheckedRound(-2.5L), -2);
+    EXPECT_EQ(CheckedRound(2.4999L), 2);
+    EXPECT_THROW(CheckedRound(2147483648.0L), ERangeError);
+    EXPECT_THROW(CheckedRound(NAN), ERangeError);
+    EXPECT_EQ(CheckedTrunc(-2.9L), -2);
+    EXPECT_EQ(CheckedTrunc(2.9L), 2);
+    EXPECT_THROW(CheckedTrunc(0x1p63L), ERangeError);
+    EXPECT_EQ(CheckedInt32(-5), -5);
+    EXPECT_THROW(CheckedInt32(std::int64_t{INT_MAX} + 1), ERangeError);
+}
