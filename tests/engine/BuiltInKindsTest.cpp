@@ -6,6 +6,8 @@
 #include "CodedCut.h"
 #include "UmuNone.h"
 #include "UmuRotateCompress.h"
+#include "UmuSankaku.h"
+#include "UmuSankaku2.h"
 #include "UmuSharp.h"
 #include "UmuShikaku.h"
 #include "UmuTShikaku.h"
@@ -132,6 +134,7 @@ TEST(BuiltInKinds, SizeTestsKnowEachKindByItsOwnName) {
         {Make<TTShikaku>, 33, 32, ecCutWidthOdd},      {Make<ThTShikaku>, 33, 32, ecCutWidthOdd},
         {Make<TSharp>, 33, 32, ecCutWidthOdd},         {MakeRotateCompress, 33, 32, ecCutWidthOdd},
         {Make<TRotateCompress>, 32, 31, ecCutTooSmall}, {Make<TNone>, 257, 40, ecCutTooLarge},
+        {Make<TSankaku>, 33, 32, ecCutWidthOdd},       {Make<TSankaku2>, 33, 32, ecCutWidthOdd},
     };
     for (const Case& c : cases) {
         auto unit = c.make();
