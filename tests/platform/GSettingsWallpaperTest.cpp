@@ -1,0 +1,88 @@
+#include "GSettingsWallpaper.h"
+
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "ChildProcess.h"
+#include "TempFolder.h"
+
+namespace {
+
+TEST(GSettingsWallpaper, DesktopComesFromTheFirstKnownName) {
+    using D = GSettingsDesktop;
+    const struct {
+        const char* currentDesktop;
+        std::optional<D> expected;
+    } cases[] = {
+        {"GNOME", D::Gnome},         {"ubuntu:GNOME", D::Gnome},   {"Budgie:GNOME", D::Gnome},
+        {"Unity", D::Gnome},         {"Pantheon", D::Gnome},       {"gnome", D::Gnome},
+        {"X-Cinnamon", D::Cinnamon}, {"MATE", D::Mate},            {"MATE:GNOME", D::Mate},
+        {"GNOME-Flashback:GNOME", D::Gnome},
+        {"KDE", std::nullopt},       {"XFCE", std::nullopt},       {"", std::nullopt},
+        {"::", std::nullopt},        {"GNOMEX", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.currentDesktop);
+        EXPECT_EQ(GSettingsDesktopOf(c.currentDesktop), c.expected);
+    }
+}
+
+/// Runs the setter in a child whose settings go to a key file under `config`.
+bool SetInChild(const TempFolder& config, const char* backend, GSettingsDesktop desktop,
+                const std::string& path, WallpaperPlacement placement) {
+    const int code = RunInChild([&] {
+        setenv("GSETTINGS_BACKEND", backend, 1);
+        setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
+        return SetGSettingsWallpaper(desktop, path, placement) ? 0 : 1;
+    });
+    EXPECT_TRUE(code == 0 || code == 1) << "child ended with " << code;
+    return code == 0;
+}
+
+/// The text of a string key that the key-file store holds, or "" when it is missing.
+std::string StoredString(const TempFolder& config, const char* group, const char* key) {
+    g_autoptr(GKeyFile) file = g_key_file_new();
+    if (!g_key_file_load_from_file(file, (config / "glib-2.0/settings/keyfile").c_str(),
+                                   G_KEY_FILE_NONE, nullptr))
+        return "";
+    g_autofree char* text = g_key_file_get_value(file, group, key, nullptr);
+    if (!text) return "";
+    g_autoptr(GVariant) value = g_variant_parse(G_VARIANT_TYPE_STRING, text, nullptr, nullptr, nullptr);
+    return value ? g_variant_get_string(value, nullptr) : "";
+}
+
+TEST(GSettingsWallpaper, GnomeGetsTheFileUriForBothModesAndThePlacement) {
+    const struct {
+        WallpaperPlacement placement;
+        const char* option;
+    } cases[] = {
+        {WallpaperPlacement::Tiled, "wallpaper"},
+        {WallpaperPlacement::Centred, "centered"},
+        {WallpaperPlacement::Stretched, "stretched"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.option);
+        TempFolder config;
+        ASSERT_TRUE(SetInChild(config, "keyfile", GSettingsDesktop::Gnome, "/pics/my tile.bmp",
+                               c.placement));
+        const char* group = "org/gnome/desktop/background";
+        EXPECT_EQ(StoredString(config, group, "picture-uri"), "file:///pics/my%20tile.bmp");
+        EXPECT_EQ(StoredString(config, group, "picture-uri-dark"), "file:///pics/my%20tile.bmp");
+        EXPECT_EQ(StoredString(config, group, "picture-options"), c.option);
+    }
+}
+
+TEST(GSettingsWallpaper, RefusesWithoutSchemaOrLastingStore) {
+    TempFolder config;
+    // Neither desktop's schema is installed here; looking must not end the process.
+    EXPECT_FALSE(SetInChild(config, "keyfile", GSettingsDesktop::Mate, "/pics/a.bmp",
+                            WallpaperPlacement::Tiled));
+    EXPECT_FALSE(SetInChild(config, "keyfile", GSettingsDesktop::Cinnamon, "/pics/a.bmp",
+                            WallpaperPlacement::Tiled));
+    EXPECT_FALSE(SetInChild(config, "memory", GSettingsDesktop::Gnome, "/pics/a.bmp",
+                            WallpaperPlacement::Tiled));
+}
+
+}  // namespace
