@@ -1,5 +1,6 @@
 #include "ImageEffect.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <utility>
@@ -11,11 +12,19 @@ void BlurRow(const std::uint8_t* up, const std::uint8_t* row, const std::uint8_t
     // The three weights of one column at byte i; the centre's extra weight is added apart.
     auto column = [&](std::size_t i) -> std::uint16_t { return up[i] + row[i] + down[i]; };
 
-    // Interior pixels: neighbours are three bytes away on either side, no clamping.
+    // Interior pixels: neighbours are three bytes away on either side, no clamping. Each
+    // column's sum serves three pixels, so a stretch of them is summed once into `columns`.
     const std::size_t bytes = static_cast<std::size_t>(width) * 3;
-    for (std::size_t i = 3; i + 3 < bytes; ++i) {
-        const std::uint16_t sum = column(i - 3) + column(i) + column(i + 3) + row[i];
-        out[i] = static_cast<std::uint8_t>(sum / 10);
+    constexpr std::size_t kStretch = 1536;
+    std::uint16_t columns[kStretch + 6];
+    for (std::size_t start = 3; start + 3 < bytes; start += kStretch) {
+        const std::size_t end = std::min(start + kStretch, bytes - 3);
+        for (std::size_t i = start - 3; i < end + 3; ++i) columns[i - start + 3] = column(i);
+        for (std::size_t i = start; i < end; ++i) {
+            const std::size_t k = i - start;
+            const std::uint16_t sum = columns[k] + columns[k + 3] + columns[k + 6] + row[i];
+            out[i] = static_cast<std::uint8_t>(sum / 10);
+        }
     }
 
     // The first and last pixel, whose missing neighbour is the pixel itself.
