@@ -125,5 +125,3 @@ void BM_DecodeJpegQuality90(benchmark::State& state) {
 BENCHMARK(BM_DecodeJpegQuality90)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
-
-BENCHMARK_MAIN();
