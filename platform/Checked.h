@@ -56,15 +56,16 @@ inline std::uint8_t CheckedByte(std::int32_t v) {
 }
 /// Round: the nearest whole number, halves to the even neighbour; it must fit 32 bits.
 inline std::int32_t CheckedRound(long double v) {
-    const long double r = std::nearbyint(v);
+    const long double r = std::rint(v);
     if (!(r >= INT32_MIN && r <= INT32_MAX)) RaiseRangeError();
-    return static_cast<std::int32_t>(r);
+    // r is whole already; lrint stores it without switching the FPU to truncation.
+    return static_cast<std::int32_t>(std::lrint(r));
 }
 /// Trunc: the whole part, toward zero; it must fit 64 bits.
 inline std::int64_t CheckedTrunc(long double v) {
     const long double r = std::trunc(v);
     if (!(r >= -0x1p63L && r < 0x1p63L)) RaiseRangeError();
-    return static_cast<std::int64_t>(r);
+    return std::llrint(r);
 }
 /// A 64-bit value stored into a 32-bit integer must fit it.
 inline std::int32_t CheckedInt32(std::int64_t v) {
