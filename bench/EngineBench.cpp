@@ -6,8 +6,14 @@
 #include <cstdint>
 #include <memory>
 
+#include "UmuNone.h"
+#include "UmuRotateCompress.h"
 #include "UmuSankaku.h"
 #include "UmuSankaku2.h"
+#include "UmuSharp.h"
+#include "UmuShikaku.h"
+#include "UmuTShikaku.h"
+#include "UmuThShikaku.h"
 
 namespace {
 
@@ -21,9 +27,22 @@ std::unique_ptr<TMakeUnit> Make() {
     return std::make_unique<T>();
 }
 
+// With the multiplier the settings start with.
+std::unique_ptr<TMakeUnit> MakeRotateCompress() {
+    auto unit = std::make_unique<TRotateCompress>();
+    unit->Rotate = 3;
+    return unit;
+}
+
 const Kind kKinds[] = {
     {"TSankaku", Make<TSankaku>},
     {"TSankaku2", Make<TSankaku2>},
+    {"TTShikaku", Make<TTShikaku>},
+    {"ThTShikaku", Make<ThTShikaku>},
+    {"TShikaku", Make<TShikaku>},
+    {"TNone", Make<TNone>},
+    {"TSharp", Make<TSharp>},
+    {"TRotateCompress", MakeRotateCompress},
 };
 
 constexpr int kCut = 256;
