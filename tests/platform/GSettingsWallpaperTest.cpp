@@ -1,11 +1,11 @@
 #include "GSettingsWallpaper.h"
 
-#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <optional>
 
 #include "ChildProcess.h"
+#include "SettingsKeyFile.h"
 #include "TempFolder.h"
 
 namespace {
@@ -41,18 +41,6 @@ bool SetInChild(const TempFolder& config, const char* backend, GSettingsDesktop 
     return code == 0;
 }
 
-/// The text of a string key that the key-file store holds, or "" when it is missing.
-std::string StoredString(const TempFolder& config, const char* group, const char* key) {
-    g_autoptr(GKeyFile) file = g_key_file_new();
-    if (!g_key_file_load_from_file(file, (config / "glib-2.0/settings/keyfile").c_str(),
-                                   G_KEY_FILE_NONE, nullptr))
-        return "";
-    g_autofree char* text = g_key_file_get_value(file, group, key, nullptr);
-    if (!text) return "";
-    g_autoptr(GVariant) value = g_variant_parse(G_VARIANT_TYPE_STRING, text, nullptr, nullptr, nullptr);
-    return value ? g_variant_get_string(value, nullptr) : "";
-}
-
 TEST(GSettingsWallpaper, GnomeGetsTheFileUriForBothModesAndThePlacement) {
     const struct {
         WallpaperPlacement placement;
@@ -68,9 +56,9 @@ TEST(GSettingsWallpaper, GnomeGetsTheFileUriForBothModesAndThePlacement) {
         ASSERT_TRUE(SetInChild(config, "keyfile", GSettingsDesktop::Gnome, "/pics/my tile.bmp",
                                c.placement));
         const char* group = "org/gnome/desktop/background";
-        EXPECT_EQ(StoredString(config, group, "picture-uri"), "file:///pics/my%20tile.bmp");
-        EXPECT_EQ(StoredString(config, group, "picture-uri-dark"), "file:///pics/my%20tile.bmp");
-        EXPECT_EQ(StoredString(config, group, "picture-options"), c.option);
+        EXPECT_EQ(StoredSetting(config.Path(), group, "picture-uri"), "file:///pics/my%20tile.bmp");
+        EXPECT_EQ(StoredSetting(config.Path(), group, "picture-uri-dark"), "file:///pics/my%20tile.bmp");
+        EXPECT_EQ(StoredSetting(config.Path(), group, "picture-options"), c.option);
     }
 }
 

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <string>
+
+/// The extension of FileName: the text from its last "." on, when no "/" follows that
+/// dot; "" when there is none. "a.b.png" gives ".png", "dir.d/readme" and "png" give "".
+std::string ExtractFileExt(const std::string& FileName);
