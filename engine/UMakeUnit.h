@@ -5,14 +5,7 @@
 
 #include "Bitmap.h"
 #include "Checked.h"
-
-/// Error codes that the transforms record (shown with their texts by ShowErrorByCode).
-enum : std::int32_t {
-    ecCutTooLarge = 1,
-    ecCutTooSmall = 2,
-    ecCutSizeMismatch = 3,
-    ecCutWidthOdd = 4,
-};
+#include "ErrorCodes.h"
 
 struct TPoint {
     std::int32_t X = 0;

@@ -1,0 +1,57 @@
+#include "ErrorBox.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+#include "qt/ErrorBoxModule.h"
+
+namespace {
+
+ErrorBoxPresenter& Presenter() {
+    static ErrorBoxPresenter presenter;
+    return presenter;
+}
+
+bool DisplayAvailable() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* value = std::getenv(name); value && value[0]) return true;
+    return false;
+}
+
+std::string ProgramFolder() {
+    char path[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path);
+    if (n <= 0 || n == static_cast<ssize_t>(sizeof path)) return ".";
+    const std::string program(path, static_cast<std::size_t>(n));
+    return program.substr(0, program.rfind('/'));
+}
+
+/// The box's module, loaded on the first box and kept: Qt does not survive unloading.
+decltype(&MosvShowErrorBox) QtBox() {
+    static const auto show = []() -> decltype(&MosvShowErrorBox) {
+        const std::string module = ProgramFolder() + "/" + kErrorBoxModule;
+        void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle) return nullptr;
+        return reinterpret_cast<decltype(&MosvShowErrorBox)>(dlsym(handle, "MosvShowErrorBox"));
+    }();
+    return show;
+}
+
+}  // namespace
+
+void ShowErrorBox(const std::string& text) {
+    if (Presenter()) {
+        Presenter()(text);
+        return;
+    }
+    if (DisplayAvailable())
+        if (const auto show = QtBox(); show && show(text.c_str())) return;
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fflush(stderr);
+}
+
+void SetErrorBoxPresenter(ErrorBoxPresenter presenter) { Presenter() = std::move(presenter); }

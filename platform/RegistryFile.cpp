@@ -1,0 +1,331 @@
+#include "RegistryFile.h"
+
+#include <algorithm>
+
+#include "AnsiText.h"
+#include "Exceptions.h"
+
+namespace {
+
+constexpr std::string_view kHeader = "REGEDIT4";
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+bool SameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && AnsiLowerCase(std::string(a)) == AnsiLowerCase(std::string(b));
+}
+
+/// True when `path` is `key` itself or one of its subkeys.
+bool WithinKey(std::string_view path, std::string_view key) {
+    if (path.size() < key.size() || !SameName(path.substr(0, key.size()), key)) return false;
+    return path.size() == key.size() || path[key.size()] == '\\';
+}
+
+bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool IsHexNumber(std::string_view s) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (HexValue(c) < 0) return false;
+    return true;
+}
+
+/// The bytes of a comma-separated hex list, which may run over several lines joined by
+/// a "\" at the end of each; nullopt when it is not such a list.
+std::optional<std::string> ParseHexList(std::string_view list) {
+    std::string compact;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (list[i] == '\\' && i + 1 < list.size() && list[i + 1] == '\n') {
+            ++i;
+            continue;
+        }
+        if (list[i] != ' ' && list[i] != '\t') compact += list[i];
+    }
+    std::string bytes;
+    if (compact.empty()) return bytes;
+    std::size_t pos = 0;
+    while (true) {
+        const std::size_t comma = compact.find(',', pos);
+        const std::string_view item = std::string_view(compact).substr(pos, comma - pos);
+        if (item.size() != 2 || !IsHexNumber(item)) return std::nullopt;
+        bytes += static_cast<char>(HexValue(item[0]) * 16 + HexValue(item[1]));
+        if (comma == std::string::npos) return bytes;
+        pos = comma + 1;
+    }
+}
+
+/// Types 1 (text) and 2 (text naming environment variables, read unexpanded) hold text.
+bool IsTextType(std::string_view type) {
+    while (type.size() > 1 && type[0] == '0') type.remove_prefix(1);
+    return type == "1" || type == "2";
+}
+
+/// Splits `data` of a hex value into its type ("" for plain hex:) and its byte list.
+bool SplitHexData(std::string_view data, std::string_view& type, std::string_view& list) {
+    if (StartsWith(data, "hex:")) {
+        type = {};
+        list = data.substr(4);
+        return true;
+    }
+    if (!StartsWith(data, "hex(")) return false;
+    const std::size_t close = data.find("):");
+    if (close == std::string_view::npos || !IsHexNumber(data.substr(4, close - 4))) return false;
+    type = data.substr(4, close - 4);
+    list = data.substr(close + 2);
+    return true;
+}
+
+/// Reads a quoted string starting at `s[pos]` (the opening quote), with \\ and \" as
+/// the only escapes; on success `pos` is just past the closing quote.
+std::optional<std::string> ParseQuoted(std::string_view s, std::size_t& pos) {
+    std::string out;
+    for (std::size_t i = pos + 1; i < s.size(); ++i) {
+        if (s[i] == '"') {
+            pos = i + 1;
+            return out;
+        }
+        if (s[i] == '\\') {
+            if (i + 1 >= s.size() || (s[i + 1] != '\\' && s[i + 1] != '"')) return std::nullopt;
+            ++i;
+        }
+        out += s[i];
+    }
+    return std::nullopt;
+}
+
+/// Why `data` is none of the value forms (text, dword, hex list); nullptr when it is one.
+const char* DataProblem(std::string_view data) {
+    std::string_view type, list;
+    if (StartsWith(data, "\"")) {
+        std::size_t end = 0;
+        return ParseQuoted(data, end) && end == data.size() ? nullptr : "holds a damaged text";
+    }
+    if (StartsWith(data, "dword:"))
+        return data.size() == 14 && IsHexNumber(data.substr(6)) ? nullptr : "holds a dword that is not 8 hex digits";
+    if (SplitHexData(data, type, list))
+        return ParseHexList(list) ? nullptr : "holds a hex value that is not a list of bytes";
+    return "holds a value of an unknown form";
+}
+
+std::string Quote(std::string_view text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '\\' || c == '"') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+bool HoldsControlByte(std::string_view s) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) < 0x20) return true;
+    return false;
+}
+
+/// Names holding a line break or another control byte cannot be written in the format.
+void CheckWritable(std::string_view what, std::string_view name) {
+    if (HoldsControlByte(name))
+        throw ERegistryException("The registry cannot store the " + std::string(what) + " \"" + std::string(name) +
+                                 "\": it holds a control character");
+}
+
+std::string_view TrimRight(std::string_view s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+bool IsBlank(std::string_view s) { return TrimRight(s).empty(); }
+
+class Parser {
+public:
+    Parser(std::string_view text, const std::string& fileName) : text_(text), fileName_(fileName) {}
+
+    [[noreturn]] void Fail(const std::string& why) const {
+        throw ERegistryException("The registry file " + fileName_ + " cannot be read: line " +
+                                 std::to_string(lineNumber_) + " " + why);
+    }
+
+    bool NextLine(std::string_view& line) {
+        if (pos_ >= text_.size()) return false;
+        std::size_t end = text_.find('\n', pos_);
+        if (end == std::string_view::npos) end = text_.size();
+        line = text_.substr(pos_, end - pos_);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        pos_ = end + 1;
+        ++lineNumber_;
+        return true;
+    }
+
+private:
+    std::string_view text_;
+    const std::string& fileName_;
+    std::size_t pos_ = 0;
+    int lineNumber_ = 0;
+};
+
+}  // namespace
+
+RegistryFile RegistryFile::Parse(std::string_view text, const std::string& fileName) {
+    RegistryFile file;
+    if (text.empty()) return file;
+    Parser parser(text, fileName);
+    std::string_view line;
+    parser.NextLine(line);
+    if (TrimRight(line) != kHeader) parser.Fail("is not \"REGEDIT4\", the first line of a registry file");
+
+    Key* current = nullptr;
+    while (parser.NextLine(line)) {
+        if (IsBlank(line)) continue;
+        if (line[0] == ';') {
+            if (current)
+                current->entries.push_back({std::nullopt, {}, std::string(line)});
+            else
+                file.preamble_.emplace_back(line);
+            continue;
+        }
+        if (line[0] == '[') {
+            const std::string_view trimmed = TrimRight(line);
+            if (trimmed.size() < 3 || trimmed.back() != ']' || trimmed[1] == '-')
+                parser.Fail("is not a key line \"[path]\"");
+            const std::string_view path = trimmed.substr(1, trimmed.size() - 2);
+            current = file.FindKey(path);
+            if (!current) current = &file.keys_.emplace_back(Key{std::string(path), {}});
+            continue;
+        }
+        if (line[0] != '"' && line[0] != '@') parser.Fail("is not a key, a value or a comment");
+        if (!current) parser.Fail("holds a value before the first key");
+
+        Entry entry;
+        std::size_t pos = 1;
+        if (line[0] == '@') {
+            entry.name = std::string();
+        } else {
+            pos = 0;
+            entry.name = ParseQuoted(line, pos);
+            if (!entry.name) parser.Fail("holds a value name without its closing quote");
+        }
+        entry.nameToken = std::string(line.substr(0, pos));
+        if (pos >= line.size() || line[pos] != '=') parser.Fail("holds a value name without \"=\" after it");
+        entry.data = std::string(TrimRight(line.substr(pos + 1)));
+
+        std::string_view type, list;
+        if (SplitHexData(entry.data, type, list))
+            while (entry.data.back() == '\\') {
+                std::string_view more;
+                if (!parser.NextLine(more)) parser.Fail("ends inside a hex value");
+                entry.data += '\n';
+                entry.data += TrimRight(more);
+            }
+        if (const char* problem = DataProblem(entry.data)) parser.Fail(problem);
+
+        bool merged = false;
+        for (Entry& existing : current->entries)
+            if (existing.name && SameName(*existing.name, *entry.name)) {
+                existing.data = std::move(entry.data);
+                merged = true;
+                break;
+            }
+        if (!merged) current->entries.push_back(std::move(entry));
+    }
+    return file;
+}
+
+std::string RegistryFile::Format() const {
+    std::string out(kHeader);
+    out += "\n\n";
+    for (const std::string& comment : preamble_) out += comment + "\n";
+    if (!preamble_.empty()) out += "\n";
+    for (const Key& key : keys_) {
+        out += "[" + key.path + "]\n";
+        for (const Entry& entry : key.entries)
+            out += entry.name ? entry.nameToken + "=" + entry.data + "\n" : entry.data + "\n";
+        out += "\n";
+    }
+    return out;
+}
+
+RegistryFile::Key* RegistryFile::FindKey(std::string_view path) {
+    for (Key& key : keys_)
+        if (SameName(key.path, path)) return &key;
+    return nullptr;
+}
+
+const RegistryFile::Key* RegistryFile::FindKey(std::string_view path) const {
+    return const_cast<RegistryFile*>(this)->FindKey(path);
+}
+
+bool RegistryFile::HasKey(std::string_view path) const {
+    for (const Key& key : keys_)
+        if (WithinKey(key.path, path)) return true;
+    return false;
+}
+
+bool RegistryFile::AddKey(std::string_view path) {
+    if (HasKey(path)) return false;
+    CheckWritable("key", path);
+    const std::size_t slash = path.rfind('\\');
+    const std::string_view parent = path.substr(0, slash == std::string_view::npos ? 0 : slash);
+    auto at = keys_.end();
+    if (!parent.empty())
+        for (auto it = keys_.begin(); it != keys_.end(); ++it)
+            if (WithinKey(it->path, parent)) at = it + 1;
+    keys_.insert(at, Key{std::string(path), {}});
+    return true;
+}
+
+const std::string* RegistryFile::FindData(std::string_view keyPath, std::string_view name) const {
+    const Key* key = FindKey(keyPath);
+    if (!key) return nullptr;
+    for (const Entry& entry : key->entries)
+        if (entry.name && SameName(*entry.name, name)) return &entry.data;
+    return nullptr;
+}
+
+bool RegistryFile::SetData(std::string_view keyPath, std::string_view name, const std::string& data) {
+    CheckWritable("value name", name);
+    Key* key = FindKey(keyPath);
+    const bool added = !key;
+    if (added) {
+        AddKey(keyPath);
+        key = FindKey(keyPath);
+    }
+    for (Entry& entry : key->entries)
+        if (entry.name && SameName(*entry.name, name)) {
+            if (entry.data == data) return added;
+            entry.data = data;
+            return true;
+        }
+    key->entries.push_back({std::string(name), name.empty() ? "@" : Quote(name), data});
+    return true;
+}
+
+std::string EncodeTextData(std::string_view text) {
+    if (!HoldsControlByte(text)) return Quote(text);
+    std::string out = "hex(1):";
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        out += kHexDigits[byte >> 4];
+        out += kHexDigits[byte & 15];
+        out += ',';
+    }
+    return out + "00";
+}
+
+std::optional<std::string> DecodeTextData(std::string_view data) {
+    std::optional<std::string> text;
+    std::string_view type, list;
+    if (StartsWith(data, "\"")) {
+        std::size_t end = 0;
+        text = ParseQuoted(data, end);
+    } else if (SplitHexData(data, type, list) && IsTextType(type)) {
+        text = ParseHexList(list);
+    }
+    if (text) text->erase(std::min(text->find('\0'), text->size()));
+    return text;
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "UCommon.h"
+
+/// The settings both programs share: thirteen text values under
+/// HKEY_CURRENT_USER\Software\Ruv\Mosaiva\Settings. Creating the record reads them;
+/// Save and the record's release write all thirteen back, so every program that held a
+/// record leaves the complete, normalised set behind (missing values get their
+/// defaults, codes outside their tables become the codes they read as).
+///
+/// Releasing: call TMosvReg::Free. It writes every value, releases the record, and only
+/// then lets a failed write (ERegistryException) go on to the caller. The destructor
+/// writes only for a record that was not freed that way, as when an exception leaves
+/// the holder's scope; it never throws and drops a failure of its own, since another
+/// error is then already on its way to the user.
+class TMosvReg {
+public:
+    /// Reads every value. A value stored with another type than text raises
+    /// ERegistryException; the record is then not created and nothing is written.
+    TMosvReg();
+    ~TMosvReg();
+    TMosvReg(const TMosvReg&) = delete;
+    TMosvReg& operator=(const TMosvReg&) = delete;
+
+    /// Writes every value and releases the record; `Reg` is empty afterwards, also
+    /// when the write fails. An empty `Reg` is left alone.
+    static void Free(std::unique_ptr<TMosvReg>& Reg);
+    /// Writes every value. A failed write ends the pass with ERegistryException; the
+    /// values written before it stay written.
+    void Save();
+
+    /// Size := Value when 8 <= Value <= 64, else 8.
+    void SetSize(std::int32_t Value);
+    /// XY := Value when -5 <= Value <= 5, else 0.
+    void SetXY(std::int32_t Value);
+    /// Rotate := Value when 2 <= Value <= 20, else 2.
+    void SetRotate(std::int32_t Value);
+
+    // Holders read every field and assign all but Size, XY and Rotate directly; those
+    // three go through their setters. Reading applies no range to Size and XY.
+    std::string BmpFileName;
+    std::string OutBmpFileName;
+    std::int32_t Size = 8;
+    std::int32_t XY = 0;
+    TUnitType UnitType = utSankaku;
+    bool Brightness = false;
+    bool ShadeOff = false;
+    bool Shuffle = false;
+    std::string DllFileName;
+    std::int32_t Rotate = 3;
+    TTransType TransType = ttBasic;
+    std::string ImageFolderName;
+    TImageSource ImageSource = isFile;
+
+private:
+    void ReadSettings();
+    void WriteSettings();
+    static TImageSource IntToImageSource(std::int32_t Value);
+    static std::int32_t ImageSourceToInt(TImageSource Source);
+
+    bool freed_ = false;
+};

@@ -1,0 +1,100 @@
+#include "ErrorBox.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "TempFolder.h"
+
+namespace {
+
+constexpr char kText[] = "関数が呼び出せませんでした。:8\n/usr/lib/plugin.so";
+
+// Where the closer writes what the box showed: the box of a program without a window
+// is shown by a child process, so the test learns about it through a file.
+std::string recordPath;
+
+/// Waits for the modal box, records title, icon, buttons and text, and presses OK.
+void CloseTheBox() {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) {
+        QTimer::singleShot(20, CloseTheBox);
+        return;
+    }
+    std::ofstream(recordPath) << box->windowTitle().toStdString() << "|" << box->icon() << "|"
+                              << box->buttons().size() << "|" << box->text().toStdString();
+    box->button(QMessageBox::Ok)->click();
+}
+
+std::string Recorded() {
+    std::ifstream in(recordPath);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class ErrorBox : public ::testing::Test {
+protected:
+    void SetUp() override {
+        recordPath = scratch_ / "box.txt";
+        alarm(60);  // a box that never closes fails the test instead of hanging it
+    }
+    void TearDown() override { alarm(0); }
+
+    TempFolder scratch_;
+    ScopedEnvironment display_{"DISPLAY", ":mosv-test"};
+    ScopedEnvironment wayland_{"WAYLAND_DISPLAY", nullptr};
+    ScopedEnvironment platform_{"QT_QPA_PLATFORM", "offscreen"};
+};
+
+const std::string kExpected = std::string("エラー|") + std::to_string(QMessageBox::Critical) + "|1|" + kText;
+
+}  // namespace
+
+TEST_F(ErrorBox, AProgramWithoutWindowShowsAModalBoxThatClosesWithOk) {
+    // Runs when the box's own application object is created.
+    qAddPreRoutine([] { QTimer::singleShot(0, CloseTheBox); });
+    ShowErrorBox(kText);
+    EXPECT_EQ(Recorded(), kExpected);
+}
+
+TEST_F(ErrorBox, AProgramWithWindowsShowsTheBoxInItsOwnApplication) {
+    int argc = 1;
+    char name[] = "Mosv";
+    char* argv[] = {name, nullptr};
+    QApplication application(argc, argv);
+    QTimer::singleShot(0, CloseTheBox);
+    ShowErrorBox(kText);
+    EXPECT_EQ(Recorded(), kExpected);
+}
+
+TEST_F(ErrorBox, WithoutAUsableDisplayTheTextGoesToStandardError) {
+    {
+        const ScopedEnvironment noDisplay("DISPLAY", nullptr);
+        testing::internal::CaptureStderr();
+        ShowErrorBox(kText);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(kText) + "\n");
+    }
+    // A display Qt cannot open ends only the box's process, and the text still arrives.
+    const ScopedEnvironment unusable("QT_QPA_PLATFORM", "no-such-platform");
+    testing::internal::CaptureStderr();
+    ShowErrorBox(kText);
+    const std::string captured = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(captured.ends_with(std::string(kText) + "\n")) << captured;
+}
+
+TEST_F(ErrorBox, AnInstalledPresenterReceivesTheTextInstead) {
+    std::string shown;
+    SetErrorBoxPresenter([&](const std::string& text) { shown = text; });
+    ShowErrorBox(kText);
+    SetErrorBoxPresenter({});
+    EXPECT_EQ(shown, kText);
+}

@@ -1,0 +1,246 @@
+#include "RegistryKey.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "Exceptions.h"
+#include "TempConfigHome.h"
+
+namespace {
+
+constexpr char kKey[] = "Software\\Ruv\\Mosaiva";
+constexpr char kHeaderAndKey[] = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Ruv\\Mosaiva]\n\n";
+
+/// The registry file holding one value `data` as "V" in section "S" of kKey.
+std::string FileWithValue(const std::string& data) {
+    return std::string("REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Ruv\\Mosaiva\\S]\n\"V\"=") + data + "\n\n";
+}
+
+}  // namespace
+
+TEST(RegistryKey, FileLiesInTheConfigFolderAndOpeningCreatesOnlyTheKey) {
+    TempConfigHome home;
+    EXPECT_EQ(RegistryKey::FilePath(), home.RegistryPath());
+
+    RegistryKey key(kKey);
+    EXPECT_EQ(home.ReadRegistry(), kHeaderAndKey);
+    EXPECT_EQ(key.ReadString("S", "V", "dflt"), "dflt");
+    EXPECT_EQ(key.ReadInteger("S", "V", -4), -4);
+    EXPECT_TRUE(key.ReadBool("S", "V", true));
+    EXPECT_FALSE(key.ReadBool("S", "V", false));
+    EXPECT_EQ(home.ReadRegistry(), kHeaderAndKey) << "reads change nothing";
+
+    // Without XDG_CONFIG_HOME, or with a relative one, the file lies under ~/.config.
+    const ScopedEnvironment userHome("HOME", "/home/someone");
+    for (const char* configHome : {"relative/config", static_cast<const char*>(nullptr)}) {
+        const ScopedEnvironment xdg("XDG_CONFIG_HOME", configHome);
+        EXPECT_EQ(RegistryKey::FilePath(), "/home/someone/.config/mosaiva/HKEY_CURRENT_USER.reg");
+    }
+}
+
+TEST(RegistryKey, TextsSurviveTheRoundTripInTheirStoredForm) {
+    const struct {
+        std::string text;
+        std::string stored;
+    } cases[] = {
+        {"/home/me/sea.jpg", R"("/home/me/sea.jpg")"},
+        {"", R"("")"},
+        {R"(a"b\c)", R"("a\"b\\c")"},
+        {"海の写真.png", "\"海の写真.png\""},
+        {"tab\tand\nbreak", "hex(1):74,61,62,09,61,6e,64,0a,62,72,65,61,6b,00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        TempConfigHome home;
+        RegistryKey key(kKey);
+        key.WriteString("S", "V", c.text);
+        EXPECT_EQ(home.ReadRegistry(), std::string(kHeaderAndKey) + "[HKEY_CURRENT_USER\\Software\\Ruv\\Mosaiva\\S]\n\"V\"=" +
+                                           c.stored + "\n\n");
+        EXPECT_EQ(key.ReadString("S", "V", "dflt"), c.text);
+
+        const ino_t before = home.RegistryInode();
+        key.WriteString("S", "V", c.text);
+        EXPECT_EQ(home.RegistryInode(), before) << "writing the stored text again leaves the file alone";
+    }
+
+    TempConfigHome home;
+    RegistryKey key(kKey);
+    key.WriteString("S", "V", std::string("up to\0here", 10));
+    EXPECT_EQ(key.ReadString("S", "V", ""), "up to") << "a text ends at its first NUL";
+    key.WriteInteger("S", "I", -2147483647 - 1);
+    key.WriteBool("S", "T", true);
+    key.WriteBool("S", "F", false);
+    EXPECT_EQ(key.ReadString("S", "I", ""), "-2147483648");
+    EXPECT_EQ(key.ReadString("S", "T", ""), "1");
+    EXPECT_EQ(key.ReadString("S", "F", ""), "0");
+}
+
+TEST(RegistryKey, IntegersAndBooleansConvertTheStoredText) {
+    const struct {
+        const char* stored;
+        std::int32_t number;  // read with default 77
+    } cases[] = {
+        {"12", 12},         {"  12", 12},         {"12 ", 77},          {"+7", 7},
+        {"-9", -9},         {"007", 7},           {"", 77},             {"abc", 77},
+        {"- 1", 77},        {"1e3", 77},          {"0x10", 77},         {"\t5", 77},
+        {"2147483647", 2147483647},               {"-2147483648", -2147483647 - 1},
+        {"2147483648", 77}, {"-2147483649", 77},  {"99999999999999999999", 77},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.stored + "\"");
+        TempConfigHome home;
+        RegistryKey key(kKey);
+        key.WriteString("S", "V", c.stored);
+        EXPECT_EQ(key.ReadInteger("S", "V", 77), c.number);
+        // A Boolean is the integer read with default 0 or 1, true when not 0.
+        EXPECT_EQ(key.ReadBool("S", "V", false), c.number != 77 ? c.number != 0 : false);
+        EXPECT_EQ(key.ReadBool("S", "V", true), c.number != 77 ? c.number != 0 : true);
+    }
+}
+
+TEST(RegistryKey, NamesMatchWithoutCaseAndKeepTheirStoredSpelling) {
+    TempConfigHome home;
+    home.WriteRegistry("REGEDIT4\n\n[HKEY_CURRENT_USER\\SOFTWARE\\ruv\\MOSAIVA\\settings]\n\"SIZE\"=\"4\"\n\n");
+    RegistryKey key(kKey);
+    EXPECT_EQ(key.ReadInteger("Settings", "Size", 8), 4);
+    key.WriteInteger("SETTINGS", "size", 9);
+    EXPECT_EQ(home.ReadRegistry(), "REGEDIT4\n\n[HKEY_CURRENT_USER\\SOFTWARE\\ruv\\MOSAIVA\\settings]\n\"SIZE\"=\"9\"\n\n");
+}
+
+TEST(RegistryKey, AWriteKeepsKeysValuesAndCommentsItDoesNotKnow) {
+    const std::string unknown =
+        "REGEDIT4\n\n"
+        "; kept by hand\n\n"
+        "[HKEY_CURRENT_USER\\Software\\Other]\n"
+        "@=\"default\"\n"
+        "\"Count\"=dword:0000000a\n"
+        "\"Blob\"=hex:01,02,\\\n  03,04\n"
+        "\"List\"=hex(7):61,00,00\n\n"
+        "[HKEY_CURRENT_USER\\Software\\Ruv\\Mosaiva]\n"
+        "; a note\n"
+        "\"Mixed\"=\"x\"\n\n";
+    const std::string desktop =
+        "[HKEY_CURRENT_USER\\Control Panel\\Desktop]\n"
+        "\"Wallpaper\"=\"/tmp/a.bmp\"\n";
+    TempConfigHome home;
+    home.WriteRegistry(unknown + desktop + "\n");
+    RegistryKey(kKey).WriteString("Settings", "Size", "8");
+    RegistryKey("Control Panel").WriteString("Desktop", "TileWallpaper", "1");
+    // A new subkey follows its parent's keys; a new value ends its key.
+    EXPECT_EQ(home.ReadRegistry(), unknown +
+                                       "[HKEY_CURRENT_USER\\Software\\Ruv\\Mosaiva\\Settings]\n"
+                                       "\"Size\"=\"8\"\n\n" +
+                                       desktop + "\"TileWallpaper\"=\"1\"\n\n");
+    EXPECT_EQ(RegistryKey("Software\\Other").ReadString("", "", "none"), "default");
+}
+
+TEST(RegistryKey, ValuesOfOtherTypesCannotBeReadAsText) {
+    for (const char* data : {"dword:0000000a", "hex:38,00", "hex(7):38,00,00", "hex(b):08,00,00,00,00,00,00,00"}) {
+        SCOPED_TRACE(data);
+        TempConfigHome home;
+        home.WriteRegistry(FileWithValue(data));
+        RegistryKey key(kKey);
+        EXPECT_THROW(key.ReadString("S", "V", ""), ERegistryException);
+        EXPECT_THROW(key.ReadInteger("S", "V", 0), ERegistryException);
+        EXPECT_THROW(key.ReadBool("S", "V", false), ERegistryException);
+    }
+    for (const char* data : {"hex(1):38,00", "hex(2):38,00", "hex(1):38"}) {
+        SCOPED_TRACE(data);
+        TempConfigHome home;
+        home.WriteRegistry(FileWithValue(data));
+        EXPECT_EQ(RegistryKey(kKey).ReadInteger("S", "V", 0), 8);
+    }
+}
+
+TEST(RegistryKey, AFileThatCannotBeParsedRaisesAndIsNeverRewritten) {
+    const char* damaged[] = {
+        "REGEDIT5\n\n[HKEY_CURRENT_USER\\Software\\Ruv\\Mosaiva]\n",
+        "\"V\"=\"1\"\n",
+        "REGEDIT4\n\n\"V\"=\"before any key\"\n",
+        "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Ruv\\Mosaiva\n",
+        "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software]\n\"V\"=\"open\n",
+        "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software]\n\"V\"=\"a\\qb\"\n",
+        "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software]\n\"V\"=\"a\" trailing\n",
+        "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software]\n\"V\"=dword:123\n",
+        "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software]\n\"V\"=hex:1,02\n",
+        "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software]\n\"V\"=hex:01,\\\n",
+        "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software]\n\"V\"=42\n",
+        "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software]\nV=\"1\"\n",
+    };
+    for (const char* text : damaged) {
+        SCOPED_TRACE(text);
+        TempConfigHome home;
+        home.WriteRegistry(text);
+        try {
+            RegistryKey key(kKey);
+            ADD_FAILURE() << "opened a damaged file";
+        } catch (const ERegistryException& e) {
+            EXPECT_NE(std::string(e.what()).find(home.RegistryPath()), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(home.ReadRegistry(), text);
+    }
+
+    // Damaged after the key was opened: reads and writes raise, the file stays.
+    TempConfigHome home;
+    RegistryKey key(kKey);
+    home.WriteRegistry("garbage\n");
+    EXPECT_THROW(key.ReadString("S", "V", ""), ERegistryException);
+    EXPECT_THROW(key.WriteString("S", "V", "x"), ERegistryException);
+    EXPECT_EQ(home.ReadRegistry(), "garbage\n");
+}
+
+TEST(RegistryKey, AKeyThatCannotBeCreatedRaisesNamingTheFile) {
+    TempConfigHome home;
+    const std::string blocker = home.Path() + "/not-a-folder";
+    std::ofstream(blocker) << "x";
+    const ScopedEnvironment xdg("XDG_CONFIG_HOME", blocker.c_str());
+    try {
+        RegistryKey key(kKey);
+        ADD_FAILURE() << "created a key below a file";
+    } catch (const ERegistryException& e) {
+        EXPECT_NE(std::string(e.what()).find(blocker + "/mosaiva/HKEY_CURRENT_USER.reg"), std::string::npos)
+            << e.what();
+    }
+}
+
+TEST(RegistryKey, WritersInTwoProcessesLoseNoValueOfEither) {
+    TempConfigHome home;
+    constexpr int kValues = 40;
+    constexpr int kRounds = 3;
+    pid_t writers[2];
+    for (int w = 0; w < 2; ++w) {
+        writers[w] = fork();
+        ASSERT_GE(writers[w], 0);
+        if (writers[w] == 0) {
+            int status = 0;
+            try {
+                RegistryKey key(kKey);
+                for (int round = 0; round < kRounds; ++round)
+                    for (int i = 0; i < kValues; ++i)
+                        key.WriteInteger("Settings", std::string(1, static_cast<char>('A' + w)) + std::to_string(i),
+                                         round * 1000 + i);
+            } catch (...) {
+                status = 1;
+            }
+            _exit(status);
+        }
+    }
+    for (pid_t writer : writers) {
+        int status = 0;
+        ASSERT_EQ(waitpid(writer, &status, 0), writer);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    RegistryKey key(kKey);
+    for (char w : {'A', 'B'})
+        for (int i = 0; i < kValues; ++i)
+            EXPECT_EQ(key.ReadInteger("Settings", std::string(1, w) + std::to_string(i), -1),
+                      (kRounds - 1) * 1000 + i)
+                << w << i;
+    const auto entries = std::distance(std::filesystem::directory_iterator(home.Path() + "/mosaiva"), {});
+    EXPECT_EQ(entries, 1) << "no temporary file is left behind";
+}
