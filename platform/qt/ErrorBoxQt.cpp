@@ -1,5 +1,6 @@
 #include "ErrorBoxModule.h"
 
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -7,6 +8,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -30,6 +32,8 @@ extern "C" int MosvShowErrorBox(const char* text) {
     const pid_t child = fork();
     if (child < 0) return 0;
     if (child == 0) {
+        // The box goes with the program that shows it, and a failing Qt leaves no core file.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
         const rlimit noCoreFile{0, 0};
         setrlimit(RLIMIT_CORE, &noCoreFile);
         static int argc = 1;
