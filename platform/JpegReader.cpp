@@ -1,0 +1,167 @@
+#include "JpegReader.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+#include <jpeglib.h>
+
+#include "PictureFile.h"
+
+namespace {
+
+// libjpeg reports an error by calling error_exit, which must not return: ours jumps back
+// into RunJpeg. No C++ frame may lie between, so RunJpeg holds plain data only, never
+// lets an exception through, and the caller turns its outcome into one afterwards.
+struct JpegErrors {
+    jpeg_error_mgr manager;  // first: libjpeg sees only this part
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+void JumpOut(j_common_ptr info) {
+    auto* errors = reinterpret_cast<JpegErrors*>(info->err);
+    (*info->err->format_message)(info, errors->message);
+    std::longjmp(errors->jump, 1);
+}
+
+// Warnings about damaged data keep libjpeg's own way of going on, unprinted.
+void Unprinted(j_common_ptr) {}
+
+enum class JpegOutcome { Done, Failed, Stopped };
+
+struct JpegJob {
+    std::FILE* file = nullptr;
+    bool decode = false;  // false: read the header only
+    int width = 0;        // read from the header; when decoding, what it must still say
+    int height = 0;
+    // When decoding: room for row y (width * 3 bytes) or null to stop; then the row is
+    // done, and false stops.
+    unsigned char* (*rowFor)(void* context, int y) = nullptr;
+    bool (*rowDone)(void* context, int y) = nullptr;
+    void* context = nullptr;
+    char message[JMSG_LENGTH_MAX] = {};
+};
+
+// CMYK JPEG files store their samples inverted (255 is no ink), as the programs that
+// write them do.
+void CmykToBgr(const JSAMPLE* cmyk, JSAMPLE* bgr, JDIMENSION width) {
+    for (JDIMENSION x = 0; x < width; ++x, cmyk += 4, bgr += 3) {
+        const unsigned k = cmyk[3];
+        bgr[0] = static_cast<JSAMPLE>((cmyk[2] * k + 127) / 255);
+        bgr[1] = static_cast<JSAMPLE>((cmyk[1] * k + 127) / 255);
+        bgr[2] = static_cast<JSAMPLE>((cmyk[0] * k + 127) / 255);
+    }
+}
+
+JpegOutcome RunJpeg(JpegJob& job) {
+    jpeg_decompress_struct info;
+    JpegErrors errors;
+    info.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = JumpOut;
+    errors.manager.output_message = Unprinted;
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&info);
+        std::memcpy(job.message, errors.message, sizeof job.message);
+        return JpegOutcome::Failed;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_stdio_src(&info, job.file);
+    jpeg_read_header(&info, TRUE);
+    if (!job.decode) {
+        job.width = static_cast<int>(info.image_width);
+        job.height = static_cast<int>(info.image_height);
+        jpeg_destroy_decompress(&info);
+        return JpegOutcome::Done;
+    }
+    if (static_cast<int>(info.image_width) != job.width || static_cast<int>(info.image_height) != job.height) {
+        jpeg_destroy_decompress(&info);
+        std::snprintf(job.message, sizeof job.message, "the file changed after it was opened");
+        return JpegOutcome::Failed;
+    }
+    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
+    jpeg_start_decompress(&info);
+    JSAMPROW cmykRow = nullptr;
+    if (cmyk)
+        cmykRow = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                            info.output_width * 4, 1)[0];
+    while (info.output_scanline < info.output_height) {
+        const int y = static_cast<int>(info.output_scanline);
+        JSAMPROW out = job.rowFor(job.context, y);
+        if (!out) break;
+        JSAMPROW row = cmyk ? cmykRow : out;
+        jpeg_read_scanlines(&info, &row, 1);
+        if (cmyk) CmykToBgr(cmykRow, out, info.output_width);
+        if (!job.rowDone(job.context, y)) break;
+    }
+    const bool finished = info.output_scanline == info.output_height;
+    if (finished) jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return finished ? JpegOutcome::Done : JpegOutcome::Stopped;
+}
+
+[[noreturn]] void RaiseJpegError(const std::string& path, const char* message) {
+    RaiseBadPicture(path, std::string("cannot read the JPEG picture (") + message + ")");
+}
+
+class JpegPicture final : public Picture {
+public:
+    JpegPicture(std::unique_ptr<PictureFile> file, int width, int height)
+        : Picture(file->Path(), width, height), file_(std::move(file)) {}
+
+private:
+    void Decode(RowTarget& target) override {
+        struct Context {
+            RowTarget& target;
+            std::exception_ptr failure;
+        } context{target, nullptr};
+        JpegJob job;
+        job.file = file_->StreamFromStart();
+        job.decode = true;
+        job.width = Width();
+        job.height = Height();
+        job.rowFor = [](void* c, int y) noexcept -> unsigned char* {
+            auto& context = *static_cast<Context*>(c);
+            try {
+                return context.target.Row(y);
+            } catch (...) {
+                context.failure = std::current_exception();
+                return nullptr;
+            }
+        };
+        job.rowDone = [](void* c, int y) noexcept {
+            auto& context = *static_cast<Context*>(c);
+            try {
+                context.target.Done(y);
+                return true;
+            } catch (...) {
+                context.failure = std::current_exception();
+                return false;
+            }
+        };
+        job.context = &context;
+        switch (RunJpeg(job)) {
+            case JpegOutcome::Done:
+                return;
+            case JpegOutcome::Failed:
+                RaiseJpegError(Path(), job.message);
+            case JpegOutcome::Stopped:
+                std::rethrow_exception(context.failure);
+        }
+    }
+
+    std::unique_ptr<PictureFile> file_;
+};
+
+}  // namespace
+
+std::unique_ptr<Picture> LoadJpegPicture(const std::string& path) {
+    auto file = std::make_unique<PictureFile>(path);
+    JpegJob job;
+    job.file = file->StreamFromStart();
+    if (RunJpeg(job) != JpegOutcome::Done) RaiseJpegError(path, job.message);
+    CheckPixelBudget(path, job.width, job.height);
+    return std::make_unique<JpegPicture>(std::move(file), job.width, job.height);
+}

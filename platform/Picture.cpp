@@ -1,0 +1,97 @@
+#include "Picture.h"
+
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "AnsiText.h"
+#include "BmpReader.h"
+#include "Exceptions.h"
+#include "FileNames.h"
+#include "IconReader.h"
+#include "JpegReader.h"
+#include "MetafileReader.h"
+#include "PictureFile.h"
+#include "PngReader.h"
+
+Picture::Picture(std::string path, int width, int height)
+    : path_(std::move(path)), width_(width), height_(height) {}
+
+void Picture::DecodeRows(const RowSink& sink) {
+    class SinkTarget final : public RowTarget {
+    public:
+        SinkTarget(const RowSink& sink, std::size_t bytes) : sink_(sink), row_(bytes) {}
+        std::uint8_t* Row(int) override { return row_.data(); }
+        void Done(int y) override { sink_(y, row_.data()); }
+
+    private:
+        const RowSink& sink_;
+        std::vector<std::uint8_t> row_;
+    };
+    SinkTarget target(sink, static_cast<std::size_t>(width_) * 3);
+    Decode(target);
+}
+
+Bitmap Picture::ToBitmap() {
+    class BitmapTarget final : public RowTarget {
+    public:
+        explicit BitmapTarget(Bitmap& bitmap) : bitmap_(bitmap) {}
+        std::uint8_t* Row(int y) override { return bitmap_.ScanLine(y); }
+        void Done(int) override {}
+
+    private:
+        Bitmap& bitmap_;
+    };
+    Bitmap bitmap(width_, height_);
+    BitmapTarget target(bitmap);
+    Decode(target);
+    return bitmap;
+}
+
+DecodedPicture::DecodedPicture(std::string path, Bitmap pixels)
+    : Picture(std::move(path), pixels.Width(), pixels.Height()), pixels_(std::move(pixels)) {}
+
+void DecodedPicture::Reload() {
+    Bitmap pixels = LoadPicture(Path())->ToBitmap();
+    if (pixels.Width() != Width() || pixels.Height() != Height())
+        RaiseBadPicture(Path(), "the file changed after it was opened");
+    pixels_ = std::move(pixels);
+    held_ = true;
+}
+
+Bitmap DecodedPicture::ToBitmap() {
+    if (!held_) Reload();
+    held_ = false;
+    return std::move(pixels_);
+}
+
+void DecodedPicture::Decode(RowTarget& target) {
+    if (!held_) Reload();
+    for (int y = 0; y < Height(); ++y) {
+        std::memcpy(target.Row(y), pixels_.ScanLine(y), pixels_.RowBytes());
+        target.Done(y);
+    }
+}
+
+UnconvertiblePicture::UnconvertiblePicture(std::string path, int width, int height, std::string kind)
+    : Picture(std::move(path), width, height), kind_(std::move(kind)) {}
+
+void UnconvertiblePicture::RaiseConvertError() const {
+    throw EConvertError(Path() + ": " + kind_ + " cannot be converted to a bitmap");
+}
+
+Bitmap UnconvertiblePicture::ToBitmap() { RaiseConvertError(); }
+
+void UnconvertiblePicture::Decode(RowTarget&) { RaiseConvertError(); }
+
+std::unique_ptr<Picture> LoadPicture(const std::string& path) {
+    const std::string extension = AnsiLowerCase(ExtractFileExt(path));
+    if (extension == ".bmp") return LoadBmpPicture(path);
+    if (extension == ".jpg" || extension == ".jpeg") return LoadJpegPicture(path);
+    if (extension == ".png") return LoadPngPicture(path);
+    if (extension == ".ico") return LoadIconPicture(path);
+    if (extension == ".wmf") return LoadWmfPicture(path);
+    if (extension == ".emf") return LoadEmfPicture(path);
+    if (extension.empty()) RaiseBadPicture(path, "the file name has no picture extension");
+    RaiseBadPicture(path, "unknown picture file extension \"" + extension + "\"");
+}

@@ -1,0 +1,118 @@
+#include "JpegReader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "Exceptions.h"
+#include "PictureCodecs.h"
+#include "PictureFixtures.h"
+#include "TempFolder.h"
+
+namespace {
+
+constexpr int kWidth = 45, kHeight = 30;
+
+std::vector<std::uint8_t> Samples(int components) {
+    std::vector<std::uint8_t> samples;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            for (int c = 0; c < components; ++c)
+                samples.push_back(static_cast<std::uint8_t>(x * 5 + y * 3 * (c + 1) + (x / 8 + y / 8) % 2 * 90));
+    return samples;
+}
+
+// What libjpeg's own decoding gives, as blue, green, red.
+std::vector<Bgr> PlainPixels(const std::string& path) {
+    int width, height;
+    const std::vector<std::uint8_t> rgb = DecodeJpegPlain(path, width, height);
+    std::vector<Bgr> pixels;
+    for (std::size_t i = 0; i < rgb.size(); i += 3) pixels.push_back({rgb[i + 2], rgb[i + 1], rgb[i]});
+    return pixels;
+}
+
+}  // namespace
+
+TEST(JpegReader, DecodesAsLibjpegDoes) {
+    struct Case {
+        const char* name;
+        int components;
+        bool progressive;
+    };
+    const Case cases[] = {{"baseline colour", 3, false}, {"progressive colour", 3, true}, {"grey", 1, false}};
+    TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder / "picture.jpg";
+        WriteJpeg(path, {.width = kWidth, .height = kHeight, .components = c.components, .progressive = c.progressive},
+                  Samples(c.components).data());
+        const auto picture = LoadJpegPicture(path);
+        EXPECT_EQ(picture->Width(), kWidth);
+        EXPECT_EQ(picture->Height(), kHeight);
+        const std::vector<Bgr> expected = PlainPixels(path);
+        EXPECT_EQ(Pixels(picture->ToBitmap()), expected);
+        EXPECT_EQ(StreamedPixels(*picture), expected);
+    }
+}
+
+TEST(JpegReader, FourComponentPicturesBecomeColour) {
+    // Quarters of cyan, magenta, yellow and grey ink as CMYK files store them (255 = no ink).
+    const std::array<std::uint8_t, 4> inks[] = {{0, 255, 255, 255}, {255, 0, 255, 255}, {255, 255, 0, 255}, {255, 255, 255, 128}};
+    const Bgr colours[] = {{255, 255, 0}, {255, 0, 255}, {0, 255, 255}, {128, 128, 128}};
+    std::vector<std::uint8_t> samples;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const auto& ink = inks[(y / 16) * 2 + x / 16];
+            samples.insert(samples.end(), ink.begin(), ink.end());
+        }
+    TempFolder folder;
+    for (const bool ycck : {false, true}) {
+        SCOPED_TRACE(ycck ? "YCCK" : "CMYK");
+        const std::string path = folder / "ink.jpg";
+        WriteJpeg(path, {.width = 32, .height = 32, .components = 4, .ycck = ycck, .quality = 100}, samples.data());
+        const Bitmap bitmap = LoadJpegPicture(path)->ToBitmap();
+        for (int quarter = 0; quarter < 4; ++quarter) {
+            const std::uint8_t* pixel = bitmap.ScanLine(quarter / 2 * 16 + 8) + 3 * (quarter % 2 * 16 + 8);
+            for (int c = 0; c < 3; ++c) EXPECT_NEAR(pixel[c], colours[quarter][c], 3) << "quarter " << quarter;
+        }
+    }
+}
+
+TEST(JpegReader, OnlyTheHeaderIsReadWhenOpening) {
+    TempFolder folder;
+    const std::string path = folder / "damaged.jpg";
+    WriteJpeg(path, {.width = kWidth, .height = kHeight, .progressive = true}, Samples(3).data());
+    // The second scan's header, read only while decoding, claims five components.
+    std::vector<std::uint8_t> bytes = ReadBytes(path);
+    int scans = 0;
+    for (std::size_t i = 0; i + 4 < bytes.size(); ++i)
+        if (bytes[i] == 0xFF && bytes[i + 1] == 0xDA && ++scans == 2) bytes[i + 4] = 5;
+    ASSERT_GT(scans, 1);
+    WriteBytes(path, bytes);
+
+    const auto picture = LoadJpegPicture(path);
+    EXPECT_EQ(picture->Width(), kWidth);
+    try {
+        picture->ToBitmap();
+        ADD_FAILURE() << "damaged image data converted";
+    } catch (const EInvalidGraphic& e) {
+        EXPECT_EQ(std::string(e.what()).rfind(path + ": ", 0), 0u) << e.what();
+    }
+    EXPECT_THROW(picture->DecodeRows([](int, const std::uint8_t*) {}), EInvalidGraphic);
+}
+
+TEST(JpegReader, AnExceptionOfTheRowSinkStopsDecodingAndPassesOn) {
+    TempFolder folder;
+    const std::string path = folder / "picture.jpg";
+    WriteJpeg(path, {.width = kWidth, .height = kHeight}, Samples(3).data());
+    const auto picture = LoadJpegPicture(path);
+    int rows = 0;
+    EXPECT_THROW(picture->DecodeRows([&](int row, const std::uint8_t*) {
+        ++rows;
+        if (row == 3) throw EAbort("enough");
+    }),
+                 EAbort);
+    EXPECT_EQ(rows, 4);
+    EXPECT_EQ(StreamedPixels(*picture), PlainPixels(path)) << "the picture decodes again afterwards";
+}

@@ -1,0 +1,94 @@
+#include "PictureCodecs.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+#include <jpeglib.h>
+#include <png.h>
+
+namespace {
+std::FILE* OpenOrThrow(const std::string& path, const char* mode) {
+    std::FILE* file = std::fopen(path.c_str(), mode);
+    if (!file) throw std::runtime_error("cannot open " + path);
+    return file;
+}
+}  // namespace
+
+void WriteJpeg(const std::string& path, const JpegSpec& spec, const std::uint8_t* samples) {
+    std::FILE* file = OpenOrThrow(path, "wb");
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    jpeg_stdio_dest(&info, file);
+    info.image_width = static_cast<JDIMENSION>(spec.width);
+    info.image_height = static_cast<JDIMENSION>(spec.height);
+    info.input_components = spec.components;
+    info.in_color_space = spec.components == 1 ? JCS_GRAYSCALE : spec.components == 3 ? JCS_RGB : JCS_CMYK;
+    jpeg_set_defaults(&info);
+    if (spec.ycck) jpeg_set_colorspace(&info, JCS_YCCK);
+    jpeg_set_quality(&info, spec.quality, TRUE);
+    if (spec.progressive) jpeg_simple_progression(&info);
+    jpeg_start_compress(&info, TRUE);
+    const std::size_t stride = static_cast<std::size_t>(spec.width) * spec.components;
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(samples + info.next_scanline * stride);
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::fclose(file);
+}
+
+std::vector<std::uint8_t> DecodeJpegPlain(const std::string& path, int& width, int& height) {
+    std::FILE* file = OpenOrThrow(path, "rb");
+    jpeg_decompress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&info);
+    jpeg_stdio_src(&info, file);
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&info);
+    width = static_cast<int>(info.output_width);
+    height = static_cast<int>(info.output_height);
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * height * 3);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = &rgb[static_cast<std::size_t>(info.output_scanline) * width * 3];
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    std::fclose(file);
+    return rgb;
+}
+
+std::size_t PngRowBytes(const PngSpec& spec) {
+    const int channels = spec.colorType == PNG_COLOR_TYPE_RGB         ? 3
+                         : spec.colorType == PNG_COLOR_TYPE_RGB_ALPHA  ? 4
+                         : spec.colorType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                                                                       : 1;
+    return (static_cast<std::size_t>(spec.width) * channels * spec.bitDepth + 7) / 8;
+}
+
+void WritePng(const std::string& path, const PngSpec& spec) {
+    std::FILE* file = OpenOrThrow(path, "wb");
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, file);
+    png_set_compression_level(png, spec.compression);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(spec.width), static_cast<png_uint_32>(spec.height),
+                 spec.bitDepth, spec.colorType, spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    std::vector<png_color> palette;
+    for (const auto& c : spec.palette) palette.push_back(png_color{c[0], c[1], c[2]});
+    if (!palette.empty()) png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+    if (!spec.paletteAlpha.empty())
+        png_set_tRNS(png, info, spec.paletteAlpha.data(), static_cast<int>(spec.paletteAlpha.size()), nullptr);
+    std::vector<png_bytep> rows(static_cast<std::size_t>(spec.height));
+    for (int y = 0; y < spec.height; ++y) rows[y] = const_cast<png_bytep>(spec.rows + y * PngRowBytes(spec));
+    png_set_rows(png, info, rows.data());
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+}

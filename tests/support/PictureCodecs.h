@@ -1,0 +1,39 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Plain use of libjpeg and libpng: writing test pictures, and decoding a JPEG file the
+// way an ordinary program does, as the yardstick of the picture readers.
+
+struct JpegSpec {
+    int width = 0;
+    int height = 0;
+    int components = 3;  // 1 grey; 3 red, green, blue; 4 C, M, Y, K as stored (255 = no ink)
+    bool ycck = false;   // four components stored as YCCK rather than CMYK
+    int quality = 90;
+    bool progressive = false;
+};
+/// Writes `samples` (rows of spec.components bytes a pixel, top row first) as a JPEG file.
+void WriteJpeg(const std::string& path, const JpegSpec& spec, const std::uint8_t* samples);
+
+/// Decodes a colour or grey JPEG file with libjpeg's defaults into rows of red, green, blue.
+std::vector<std::uint8_t> DecodeJpegPlain(const std::string& path, int& width, int& height);
+
+struct PngSpec {
+    int width = 0;
+    int height = 0;
+    int colorType = 2;  // a PNG_COLOR_TYPE_...
+    int bitDepth = 8;
+    bool interlaced = false;
+    const std::uint8_t* rows = nullptr;     // rows as the file stores them, top row first
+    std::vector<std::array<std::uint8_t, 3>> palette = {};  // red, green, blue
+    std::vector<std::uint8_t> paletteAlpha = {};  // a tRNS chunk for a palette picture
+    int compression = 6;
+};
+/// Writes a PNG file; the rows are taken as they stand (16-bit samples big-endian).
+void WritePng(const std::string& path, const PngSpec& spec);
+/// Bytes of one stored PNG row of `spec`.
+std::size_t PngRowBytes(const PngSpec& spec);
