@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+/// How SetWallpaper lays the picture over the desktop. Any other value acts as wsTiled.
+enum TWallpaperStyle : std::uint8_t {
+    wsCentred = 0,
+    wsTiled = 1,
+    wsStretched = 2,
+};
+
+/// Stores Style as the desktop's "TileWallpaper" and "Wallpaperstyle" values, then makes
+/// FileName the desktop wallpaper. True when the desktop took the picture; the two values
+/// stay written either way. A registry failure raises before the wallpaper is touched.
+bool SetWallpaper(const std::string& FileName, TWallpaperStyle Style);

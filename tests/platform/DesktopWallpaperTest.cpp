@@ -1,0 +1,109 @@
+#include "DesktopWallpaper.h"
+
+// GoogleTest first: Xlib defines None and Bool as macros.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <fstream>
+
+#include "BmpWriter.h"
+#include "ChildProcess.h"
+#include "IsolatedDesktop.h"
+#include "RegistryKey.h"
+#include "RootWindow.h"
+#include "SettingsKeyFile.h"
+#include "XvfbServer.h"
+
+namespace {
+
+constexpr int kScreenWidth = 32;
+constexpr int kScreenHeight = 24;
+
+/// A 5 x 3 tile whose blue byte is the column and green the row, and a file that is no
+/// picture, in a desktop of their own.
+class DesktopWallpaper : public ::testing::Test {
+protected:
+    DesktopWallpaper() {
+        Bitmap tile(5, 3);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 5; ++x) {
+                tile.ScanLine(y)[3 * x] = static_cast<std::uint8_t>(x);
+                tile.ScanLine(y)[3 * x + 1] = static_cast<std::uint8_t>(y);
+                tile.ScanLine(y)[3 * x + 2] = 90;
+            }
+        SaveBitmapFile(tile, tilePath_);
+        std::ofstream(Path("notes.bmp")) << "not a picture";
+    }
+
+    void StoreStyle(const char* tile, const char* style) {
+        RegistryKey controlPanel("Control Panel");
+        controlPanel.WriteString("Desktop", "TileWallpaper", tile);
+        controlPanel.WriteString("Desktop", "WallpaperStyle", style);
+    }
+    std::string RecordedWallpaper() const { return desktop_.DesktopValue("Wallpaper"); }
+    std::string Path(const char* name) const { return desktop_.Folder() + "/" + name; }
+
+    IsolatedDesktop desktop_;
+    const std::string tilePath_ = Path("tile.bmp");
+};
+
+TEST_F(DesktopWallpaper, WithoutDesktopOrDisplayNothingChanges) {
+    StoreStyle("1", "0");
+    EXPECT_FALSE(SetDesktopWallpaper(tilePath_));
+    EXPECT_EQ(RecordedWallpaper(), "missing");
+}
+
+TEST_F(DesktopWallpaper, RootWindowGetsTheStoredStyle) {
+    XvfbServer server(kScreenWidth, kScreenHeight);
+    ScopedEnvironment display("DISPLAY", server.Name().c_str());
+    Display* connection = XOpenDisplay(server.Name().c_str());
+    ASSERT_NE(connection, nullptr);
+    const Colour black{0, 0, 0};
+    const struct {
+        const char *tile, *style;
+        Colour topLeft, middle, bottomRight;
+    } cases[] = {
+        {"1", "0", {0, 0, 90}, {0, 2, 90}, {1, 2, 90}},  // tiled from (0, 0)
+        {"0", "0", black, {2, 1, 90}, black},            // centred at (13, 10)
+        {"0", "2", {0, 0, 90}, {2, 1, 90}, {4, 2, 90}},  // stretched, 5 x 3 to 32 x 24
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.tile) + "/" + c.style);
+        StoreStyle(c.tile, c.style);
+        ASSERT_TRUE(SetDesktopWallpaper(tilePath_));
+        const std::vector<Colour> root = ReadRoot(connection, kScreenWidth, kScreenHeight);
+        EXPECT_EQ(root[0], c.topLeft);
+        EXPECT_EQ(root[11 * kScreenWidth + 15], c.middle);
+        EXPECT_EQ(root.back(), c.bottomRight);
+    }
+    EXPECT_EQ(RecordedWallpaper(), tilePath_);
+
+    EXPECT_FALSE(SetDesktopWallpaper(Path("notes.bmp")));
+    EXPECT_FALSE(SetDesktopWallpaper(Path("missing.bmp")));
+    EXPECT_EQ(RecordedWallpaper(), tilePath_);
+    XCloseDisplay(connection);
+}
+
+TEST_F(DesktopWallpaper, GnomeGetsTheFullPathAsUri) {
+    StoreStyle("0", "2");
+    const auto setInChild = [&](const char* file) {
+        return RunInChild([&] {
+            setenv("GSETTINGS_BACKEND", "keyfile", 1);
+            setenv("XDG_CURRENT_DESKTOP", "ubuntu:GNOME", 1);
+            if (chdir(desktop_.Folder().c_str()) != 0) return 2;
+            return SetDesktopWallpaper(file) ? 0 : 1;
+        });
+    };
+    const char* group = "org/gnome/desktop/background";
+
+    EXPECT_EQ(setInChild("notes.bmp"), 1);
+    EXPECT_EQ(StoredSetting(desktop_.Folder(), group, "picture-uri"), "");
+
+    ASSERT_EQ(setInChild("tile.bmp"), 0);
+    EXPECT_EQ(StoredSetting(desktop_.Folder(), group, "picture-uri"), "file://" + tilePath_);
+    EXPECT_EQ(StoredSetting(desktop_.Folder(), group, "picture-options"), "stretched");
+    EXPECT_EQ(RecordedWallpaper(), tilePath_);
+}
+
+}  // namespace
