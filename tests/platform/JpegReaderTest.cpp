@@ -25,10 +25,10 @@ std::vector<std::uint8_t> Samples(int components) {
 
 // What libjpeg's own decoding gives, as blue, green, red.
 std::vector<Bgr> PlainPixels(const std::string& path) {
-    int width, height;
-    const std::vector<std::uint8_t> rgb = DecodeJpegPlain(path, width, height);
+    const PlainPicture plain = DecodeJpegPlain(path);
     std::vector<Bgr> pixels;
-    for (std::size_t i = 0; i < rgb.size(); i += 3) pixels.push_back({rgb[i + 2], rgb[i + 1], rgb[i]});
+    for (std::size_t i = 0; i < static_cast<std::size_t>(plain.width) * plain.height * 3; i += 3)
+        pixels.push_back({plain.rgb[i + 2], plain.rgb[i + 1], plain.rgb[i]});
     return pixels;
 }
 

@@ -40,7 +40,7 @@ void WriteJpeg(const std::string& path, const JpegSpec& spec, const std::uint8_t
     std::fclose(file);
 }
 
-std::vector<std::uint8_t> DecodeJpegPlain(const std::string& path, int& width, int& height) {
+PlainPicture DecodeJpegPlain(const std::string& path) {
     std::FILE* file = OpenOrThrow(path, "rb");
     jpeg_decompress_struct info;
     jpeg_error_mgr errors;
@@ -50,17 +50,36 @@ std::vector<std::uint8_t> DecodeJpegPlain(const std::string& path, int& width, i
     jpeg_read_header(&info, TRUE);
     info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);
-    width = static_cast<int>(info.output_width);
-    height = static_cast<int>(info.output_height);
-    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * height * 3);
+    PlainPicture picture{static_cast<int>(info.output_width), static_cast<int>(info.output_height), nullptr};
+    const std::size_t stride = static_cast<std::size_t>(picture.width) * 3;
+    picture.rgb.reset(new std::uint8_t[stride * picture.height]);
     while (info.output_scanline < info.output_height) {
-        JSAMPROW row = &rgb[static_cast<std::size_t>(info.output_scanline) * width * 3];
+        JSAMPROW row = &picture.rgb[info.output_scanline * stride];
         jpeg_read_scanlines(&info, &row, 1);
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
     std::fclose(file);
-    return rgb;
+    return picture;
+}
+
+PlainPicture DecodePngPlain(const std::string& path) {
+    std::FILE* file = OpenOrThrow(path, "rb");
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, file);
+    png_read_info(png, info);
+    PlainPicture picture{static_cast<int>(png_get_image_width(png, info)),
+                         static_cast<int>(png_get_image_height(png, info)), nullptr};
+    const std::size_t stride = static_cast<std::size_t>(picture.width) * 3;
+    picture.rgb.reset(new std::uint8_t[stride * picture.height]);
+    std::vector<png_bytep> rows(static_cast<std::size_t>(picture.height));
+    for (int y = 0; y < picture.height; ++y) rows[y] = &picture.rgb[y * stride];
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    return picture;
 }
 
 std::size_t PngRowBytes(const PngSpec& spec) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,16 @@ struct JpegSpec {
 /// Writes `samples` (rows of spec.components bytes a pixel, top row first) as a JPEG file.
 void WriteJpeg(const std::string& path, const JpegSpec& spec, const std::uint8_t* samples);
 
-/// Decodes a colour or grey JPEG file with libjpeg's defaults into rows of red, green, blue.
-std::vector<std::uint8_t> DecodeJpegPlain(const std::string& path, int& width, int& height);
+/// A picture decoded by the library alone: rows of red, green, blue in one buffer.
+struct PlainPicture {
+    int width = 0;
+    int height = 0;
+    std::unique_ptr<std::uint8_t[]> rgb;
+};
+/// Decodes a colour or grey JPEG file with libjpeg's defaults.
+PlainPicture DecodeJpegPlain(const std::string& path);
+/// Decodes an 8-bit colour PNG file with libpng.
+PlainPicture DecodePngPlain(const std::string& path);
 
 struct PngSpec {
     int width = 0;
