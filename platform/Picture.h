@@ -8,10 +8,10 @@
 #include "Bitmap.h"
 
 /// A picture file opened by LoadPicture, its width and height known. What opening reads
-/// depends on the reader, as the pictures' own platform did it: a JPEG picture reads
-/// only its header, so damaged image data is reported on conversion; BMP and PNG
-/// pictures check every pixel when they open; icons and metafiles check their header
-/// and refuse conversion.
+/// depends on the reader, and callers tell "does not load" from "does not convert":
+/// a JPEG picture reads only its header, so damaged image data is found on conversion;
+/// BMP and PNG pictures check all their data when they open; icons and metafiles check
+/// their header and refuse conversion.
 class Picture {
 public:
     using RowSink = std::function<void(int row, const std::uint8_t* bgr)>;
