@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "AnsiText.h"
+#include "CutLoader.h"
 #include "FileNames.h"
 #include "Picture.h"
 #include "Random.h"
@@ -31,7 +32,7 @@ void TImageShelf::PickImageFile(std::string& FileName) {
             continue;
         }
         // A picture that opens but cannot be turned into a bitmap is the caller's error.
-        Loaded->ToBitmap();
+        DecodeWithoutKeeping(*Loaded);
         Found = true;
     }
     FileName = Found ? Name : "";

@@ -1,12 +1,12 @@
 #include "ErrorBox.h"
 
 #include <dlfcn.h>
-#include <unistd.h>
 
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
+#include "FileNames.h"
+#include "ProgramFile.h"
 #include "qt/ErrorBoxModule.h"
 
 namespace {
@@ -23,11 +23,8 @@ bool DisplayAvailable() {
 }
 
 std::string ProgramFolder() {
-    char path[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path);
-    if (n <= 0 || n == static_cast<ssize_t>(sizeof path)) return ".";
-    const std::string program(path, static_cast<std::size_t>(n));
-    return program.substr(0, program.rfind('/'));
+    const std::string program = ProgramFile();
+    return program.empty() ? "." : ExtractFileDir(program);
 }
 
 /// The box's module, loaded on the first box and kept: Qt does not survive unloading.

@@ -5,3 +5,9 @@ std::string ExtractFileExt(const std::string& FileName) {
     if (last == std::string::npos || FileName[last] != '.') return "";
     return FileName.substr(last);
 }
+
+std::string ExtractFileDir(const std::string& FileName) {
+    const std::size_t slash = FileName.rfind('/');
+    if (slash == std::string::npos) return "";
+    return slash == 0 ? "/" : FileName.substr(0, slash);
+}

@@ -1,0 +1,196 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Bitmap.h"
+#include "BmpWriter.h"
+#include "Picture.h"
+#include "TempConfigHome.h"
+
+namespace {
+
+struct Outcome {
+    int exitCode = -1;
+    std::string errorText;  // what the generator's error box printed without a display
+};
+
+// Runs the generator as a user would, with no display and no desktop, so its box goes to
+// standard error and the wallpaper is left alone.
+Outcome RunGenerator(const std::vector<std::string>& args = {}) {
+    ScopedEnvironment noDisplay("DISPLAY", nullptr), noWayland("WAYLAND_DISPLAY", nullptr),
+        noDesktop("XDG_CURRENT_DESKTOP", nullptr);
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(pipeFds[1], STDERR_FILENO);
+        close(pipeFds[0]);
+        close(pipeFds[1]);
+        std::vector<char*> argv{const_cast<char*>(MOSV_EXE)};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(MOSV_EXE, argv.data());
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    Outcome outcome;
+    char buffer[4096];
+    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) outcome.errorText.append(buffer, n);
+    close(pipeFds[0]);
+    int status = 0;
+    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
+    return outcome;
+}
+
+void WritePicture(const std::string& path, int width, int height) {
+    Bitmap picture(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width * 3; ++x) picture.ScanLine(y)[x] = static_cast<std::uint8_t>(x * 7 + y * 13);
+    SaveBitmapFile(picture, path);
+}
+
+// A registry holding the given settings values, all others missing.
+std::string Settings(const std::vector<std::pair<std::string, std::string>>& values) {
+    std::string text = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Ruv\\Mosaiva\\Settings]\n";
+    for (const auto& [name, value] : values) text += "\"" + name + "\"=\"" + value + "\"\n";
+    return text;
+}
+
+std::pair<int, int> TileSize(const std::string& path) {
+    const auto tile = LoadPicture(path);
+    return {tile->Width(), tile->Height()};
+}
+
+class Generator : public ::testing::Test {
+protected:
+    TempConfigHome config;
+    TempFolder work;
+};
+
+}  // namespace
+
+TEST_F(Generator, FirstRunWithoutPictureStoresTheDefaultsAndSaysSo) {
+    const Outcome outcome = RunGenerator();
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_NE(outcome.errorText.find("画像ファイルが指定されていません。"), std::string::npos) << outcome.errorText;
+    const std::string registry = config.ReadRegistry();
+    for (const char* value : {"\"Size\"=\"8\"", "\"OutBmpFileName\"=\"_mosvn.bmp\"", "\"Rotate\"=\"3\"",
+                              "\"TransType\"=\"1\"", "\"ImageSource\"=\"0\""})
+        EXPECT_NE(registry.find(value), std::string::npos) << value << "\n" << registry;
+}
+
+TEST_F(Generator, APictureOfExactlyTheCutSizeGivesEachKindsTile) {
+    struct Case {
+        const char* kind;
+        const char* code;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"triangle", "0", 96, 54},   {"carpet", "1", 96, 54},     {"table cloth", "2", 62, 62},
+        {"tile", "3", 62, 62},       {"rectangle", "4", 62, 62},  {"plain", "5", 32, 32},
+        {"reserved", "6", 96, 54},   {"flower", "7", 44, 44},     {"distorted square", "8", 42, 42},
+        {"undefined", "-1", 96, 54},
+    };
+    const std::string picture = work / "cut.bmp";
+    WritePicture(picture, 32, 32);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const std::string out = work / (std::string("tile-") + c.code + ".bmp");
+        config.WriteRegistry(Settings({{"UnitType", c.code}, {"OutBmpFileName", out}, {"Shuffle", "1"}}));
+        const Outcome outcome = RunGenerator({picture});
+        EXPECT_EQ(outcome.exitCode, 0);
+        EXPECT_EQ(outcome.errorText, "");
+        EXPECT_EQ(TileSize(out), std::make_pair(c.width, c.height));
+    }
+}
+
+TEST_F(Generator, EveryOptionOnStillGivesATile) {
+    const std::string picture = work / "big.bmp";
+    WritePicture(picture, 300, 200);
+    const std::string out = work / "tile.bmp";
+    config.WriteRegistry(Settings({{"Size", "16"}, {"UnitType", "4"}, {"XY", "-2"}, {"ShadeOff", "1"},
+                                   {"Brightness", "1"}, {"Shuffle", "1"}, {"OutBmpFileName", out}}));
+    const Outcome outcome = RunGenerator({picture});
+    EXPECT_EQ(outcome.errorText, "");
+    // A 64 x 41 cut mirrored both ways.
+    EXPECT_EQ(TileSize(out), std::make_pair(126, 80));
+}
+
+TEST_F(Generator, FailuresShowOneBoxWriteNothingAndEndNormally) {
+    const std::string small = work / "small.bmp";
+    WritePicture(small, 40, 30);
+    const std::string fine = work / "fine.bmp";
+    WritePicture(fine, 64, 64);
+    const std::string damaged = work / "damaged.bmp";
+    std::filesystem::copy_file(fine, damaged);
+    std::filesystem::resize_file(damaged, 100);
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> settings;
+        std::string picture;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"size 65 is too large", {{"Size", "65"}}, fine, {"切り出した画像が大きすぎます。", ":1"}},
+        {"picture smaller than the cut", {{"Size", "9"}}, small, {"元の画像が小さすぎます。", "40 × 30", "36 × 36"}},
+        {"aspect beyond the window's range", {{"UnitType", "4"}, {"XY", "6"}}, fine, {"XY = 6", "-3 × 32"}},
+        {"missing picture", {}, work / "none.jpg", {"none.jpg"}},
+        {"damaged picture", {}, damaged, {"damaged.bmp"}},
+        {"unknown extension", {}, work / "notes.txt", {".txt"}},
+        {"output folder missing", {{"OutBmpFileName", work / "no/such/folder/t.bmp"}}, fine, {"t.bmp"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto settings = c.settings;
+        if (settings.empty() || settings.back().first != "OutBmpFileName")
+            settings.push_back({"OutBmpFileName", work / "out.bmp"});
+        config.WriteRegistry(Settings(settings));
+        const Outcome outcome = RunGenerator({c.picture});
+        EXPECT_EQ(outcome.exitCode, 0);
+        for (const std::string& text : c.expected)
+            EXPECT_NE(outcome.errorText.find(text), std::string::npos) << outcome.errorText;
+        EXPECT_FALSE(std::filesystem::exists(work / "out.bmp"));
+    }
+}
+
+TEST_F(Generator, FolderModeWithAndWithoutAnArgument) {
+    TempFolder pictures;
+    WritePicture(pictures / "only.bmp", 50, 50);
+    std::filesystem::create_directory(pictures / "sub.png");
+    {
+        std::ofstream(pictures / "notes.txt") << "not a picture";
+    }
+    const std::string out = work / "tile.bmp";
+    config.WriteRegistry(Settings(
+        {{"ImageSource", "1"}, {"ImageFolderName", pictures.Path()}, {"UnitType", "5"}, {"OutBmpFileName", out}}));
+    EXPECT_EQ(RunGenerator().errorText, "");
+    EXPECT_EQ(TileSize(out), std::make_pair(32, 32));
+
+    // The argument replaces the pick, even when the folder holds no picture.
+    TempFolder empty;
+    const std::string argument = work / "arg.bmp";
+    WritePicture(argument, 32, 32);
+    config.WriteRegistry(Settings({{"ImageSource", "1"}, {"ImageFolderName", empty.Path()}, {"OutBmpFileName", out}}));
+    EXPECT_EQ(RunGenerator({argument}).errorText, "");
+    EXPECT_EQ(TileSize(out), std::make_pair(96, 54));
+
+    config.WriteRegistry(Settings({{"ImageSource", "1"}, {"ImageFolderName", empty.Path()}, {"OutBmpFileName", out}}));
+    EXPECT_NE(RunGenerator().errorText.find("画像ファイルが指定されていません。"), std::string::npos);
+}
+
+TEST_F(Generator, AnOutputNameWithoutAFolderLandsBesideTheProgram) {
+    const std::string picture = work / "cut.bmp";
+    WritePicture(picture, 32, 32);
+    const std::string name = "_mosvn-test-" + std::to_string(getpid()) + ".bmp";
+    const std::string beside = std::filesystem::path(MOSV_EXE).parent_path() / name;
+    config.WriteRegistry(Settings({{"OutBmpFileName", name}}));
+    EXPECT_EQ(RunGenerator({picture}).errorText, "");
+    EXPECT_TRUE(std::filesystem::exists(beside));
+    std::filesystem::remove(beside);
+}
