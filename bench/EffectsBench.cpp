@@ -2,91 +2,42 @@
 // which every run pays anyway. Both run on a 6000 x 4000 picture already in memory.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
+#include <unistd.h>
+
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include <jpeglib.h>
 
+#include "BenchScene.h"
 #include "Bitmap.h"
 #include "ImageEffect.h"
 
 namespace {
 
-constexpr int kWidth = 6000;
-constexpr int kHeight = 4000;
-
-// A photograph-like picture: a sky gradient, a textured ground, a few hard-edged shapes
-// and a little sensor noise, so that the compressed data has a realistic density.
-Bitmap MakeScene() {
-    Bitmap picture(kWidth, kHeight);
-    std::vector<float> waveX(kWidth), waveY(kHeight);
-    for (int x = 0; x < kWidth; ++x) waveX[x] = std::sin(x * 0.013f) + 0.5f * std::sin(x * 0.11f);
-    for (int y = 0; y < kHeight; ++y) waveY[y] = std::cos(y * 0.017f) + 0.5f * std::sin(y * 0.07f);
-    std::uint32_t noise = 12345;
-    for (int y = 0; y < kHeight; ++y) {
-        std::uint8_t* row = picture.ScanLine(y);
-        const bool sky = y < kHeight * 2 / 5;
-        for (int x = 0; x < kWidth; ++x) {
-            noise = noise * 1664525u + 1013904223u;
-            const int grain = static_cast<int>(noise >> 28) - 8;
-            int b, g, r;
-            if (sky) {
-                b = 230 - y / 12;
-                g = 180 - y / 16;
-                r = 120 - y / 20;
-            } else {
-                const float t = waveX[x] * waveY[y];
-                b = static_cast<int>(60 + 30 * t);
-                g = static_cast<int>(110 + 50 * t + 20 * waveX[(x * 7) % kWidth]);
-                r = static_cast<int>(80 + 40 * waveY[(y * 5) % kHeight]);
-            }
-            const int dx = x % 900 - 450, dy = y % 700 - 350;
-            if (dx * dx + dy * dy < 200 * 200) {
-                b = 40;
-                g = 60 + (x & 63);
-                r = 200;
-            }
-            auto clamp = [](int v) { return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); };
-            row[3 * x] = clamp(b + grain);
-            row[3 * x + 1] = clamp(g + grain);
-            row[3 * x + 2] = clamp(r + grain);
-        }
-    }
-    return picture;
-}
-
-std::vector<unsigned char> EncodeJpeg(const Bitmap& picture, int quality) {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr jerr;
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    unsigned char* data = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &data, &size);
-    cinfo.image_width = picture.Width();
-    cinfo.image_height = picture.Height();
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_EXT_BGR;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, quality, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(picture.ScanLine(static_cast<int>(cinfo.next_scanline)));
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    std::vector<unsigned char> jpeg(data, data + size);
-    std::free(data);
-    return jpeg;
-}
-
+// The blur treats every channel alike, so the scene's rows go in as they stand.
 const Bitmap& Scene() {
-    static const Bitmap scene = MakeScene();
+    static const Bitmap scene = [] {
+        const std::vector<std::uint8_t> rgb = MakeSceneRgb();
+        Bitmap picture(kSceneWidth, kSceneHeight);
+        for (int y = 0; y < kSceneHeight; ++y)
+            std::memcpy(picture.ScanLine(y), rgb.data() + y * picture.RowBytes(), picture.RowBytes());
+        return picture;
+    }();
     return scene;
+}
+
+std::vector<unsigned char> SceneJpeg() {
+    const std::string path = "/tmp/mosv-effects-bench-" + std::to_string(getpid()) + ".jpg";
+    WriteSceneJpeg(path);
+    std::ifstream in(path, std::ios::binary);
+    std::vector<unsigned char> jpeg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    unlink(path.c_str());
+    return jpeg;
 }
 
 void BM_BlurBitmap(benchmark::State& state) {
@@ -96,13 +47,13 @@ void BM_BlurBitmap(benchmark::State& state) {
         benchmark::DoNotOptimize(picture.ScanLine(0));
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(picture.RowBytes()) * kHeight);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(picture.RowBytes()) * kSceneHeight);
 }
 BENCHMARK(BM_BlurBitmap)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DecodeJpegQuality90(benchmark::State& state) {
-    static const std::vector<unsigned char> jpeg = EncodeJpeg(Scene(), 90);
-    Bitmap picture(kWidth, kHeight);
+    static const std::vector<unsigned char> jpeg = SceneJpeg();
+    Bitmap picture(kSceneWidth, kSceneHeight);
     for (auto _ : state) {
         jpeg_decompress_struct cinfo;
         jpeg_error_mgr jerr;

@@ -4,47 +4,24 @@
 
 #include <unistd.h>
 
-#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "BenchScene.h"
 #include "Picture.h"
 #include "PictureCodecs.h"
 
 namespace {
-
-constexpr int kWidth = 6000;
-constexpr int kHeight = 4000;
-
-// Gradients, waves and grain: compressed as densely as a photograph.
-std::vector<std::uint8_t> MakeRgb() {
-    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(kWidth) * kHeight * 3);
-    std::uint32_t grain = 2463534242u;
-    std::size_t i = 0;
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            grain ^= grain << 13;
-            grain ^= grain >> 17;
-            grain ^= grain << 5;
-            const double wave = std::sin(x * 0.011) * std::cos(y * 0.007) + 0.4 * std::sin((x + y) * 0.05);
-            const int noise = static_cast<int>(grain & 15) - 8;
-            for (int c = 0; c < 3; ++c) {
-                const int v = 128 + static_cast<int>(90 * wave) + (c - 1) * (y / 40 - x / 60) + noise;
-                rgb[i++] = static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
-            }
-        }
-    return rgb;
-}
 
 // The two files, written once into the temporary folder and removed at exit.
 struct Files {
     std::string jpeg = "/tmp/mosv-picture-bench-" + std::to_string(getpid()) + ".jpg";
     std::string png = "/tmp/mosv-picture-bench-" + std::to_string(getpid()) + ".png";
     Files() {
-        const std::vector<std::uint8_t> rgb = MakeRgb();
-        WriteJpeg(jpeg, {.width = kWidth, .height = kHeight, .quality = 90}, rgb.data());
-        WritePng(png, {.width = kWidth, .height = kHeight, .rows = rgb.data()});
+        const std::vector<std::uint8_t> rgb = MakeSceneRgb();
+        WriteJpeg(jpeg, {.width = kSceneWidth, .height = kSceneHeight, .quality = 90}, rgb.data());
+        WritePng(png, {.width = kSceneWidth, .height = kSceneHeight, .rows = rgb.data()});
     }
     ~Files() {
         unlink(jpeg.c_str());
