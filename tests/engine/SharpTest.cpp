@@ -42,6 +42,6 @@ TEST(Sharp, TableIsSymmetricShowsTheBottomRowOnItsEdgesAndStaysInTheCut) {
             }
         }
         ASSERT_LT(largestX, W);
-        if (W == 32 || W == 34 || W == 256) EXPECT_EQ(largestX, W - 1);
+        if (W == 32 || W == 34 || W == 256) { EXPECT_EQ(largestX, W - 1); }
     }
 }

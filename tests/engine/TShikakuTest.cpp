@@ -17,7 +17,7 @@ TEST(TShikaku, KeepsTheHalfBelowTheAntiDiagonalAndMirrorsItAbove) {
         const auto& t = unit->OutMap;
         for (int x = 0; x < W; ++x)
             for (int y = 0; y < W; ++y) {
-                if (x + y <= W - 1) ASSERT_EQ(t[x][y], Code(x, y)) << x << "," << y;
+                if (x + y <= W - 1) { ASSERT_EQ(t[x][y], Code(x, y)) << x << "," << y; }
                 ASSERT_EQ(t[x][y], t[W - 1 - y][W - 1 - x]) << x << "," << y;
             }
         EXPECT_EQ(t[W - 1][W - 1], Code(0, 0));
@@ -36,7 +36,7 @@ TEST(ThTShikaku, ShowsOnlyTheBottomQuarterSymmetricAboutBothDiagonals) {
         const auto& t = unit->OutMap;
         for (int x = 0; x < W; ++x)
             for (int y = 0; y < W; ++y) {
-                if (x + y <= W - 1) ASSERT_EQ(t[x][y], Code(std::max(x, y), std::min(x, y))) << x << "," << y;
+                if (x + y <= W - 1) { ASSERT_EQ(t[x][y], Code(std::max(x, y), std::min(x, y))) << x << "," << y; }
                 ASSERT_EQ(t[x][y], t[y][x]) << x << "," << y;
                 ASSERT_EQ(t[x][y], t[W - 1 - y][W - 1 - x]) << x << "," << y;
             }
