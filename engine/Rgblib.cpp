@@ -1,6 +1,5 @@
 #include "Rgblib.h"
 
-#include <cmath>
 #include <limits>
 
 #include "Checked.h"
@@ -13,14 +12,6 @@ std::int32_t Clamp255(std::int32_t v) {
     if (v < 0) return 0;
     if (v > 255) return 255;
     return v;
-}
-
-// Nearest integer, halves to even; a value that does not fit a 32-bit integer is a range error.
-std::int32_t RoundToInt32(long double v) {
-    const long double r = std::nearbyint(v);
-    if (!(r >= std::numeric_limits<std::int32_t>::min() && r <= std::numeric_limits<std::int32_t>::max()))
-        RaiseRangeError();
-    return static_cast<std::int32_t>(r);
 }
 
 }  // namespace
@@ -49,7 +40,7 @@ void TRgb::SetYCrCb(double Y, double Cr, double Cb) {
     const double r = Y + 1.4026L * Cr;
     const double g = Y - 0.7144L * Cr - 0.3444L * Cb;
     const double b = Y + 1.773L * Cb;
-    SetR(RoundToInt32(255.0L * r));
-    SetG(RoundToInt32(255.0L * g));
-    SetB(RoundToInt32(255.0L * b));
+    SetR(CheckedRound(255.0L * r));
+    SetG(CheckedRound(255.0L * g));
+    SetB(CheckedRound(255.0L * b));
 }
