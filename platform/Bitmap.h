@@ -26,8 +26,6 @@ public:
     int Height() const { return height_; }
     std::size_t RowBytes() const { return static_cast<std::size_t>(width_) * 3; }
 
-    void SetWidth(int width) { SetSize(width, height_); }
-    void SetHeight(int height) { SetSize(width_, height); }
     /// Raises EInvalidGraphic for a negative side or a picture too large to hold.
     void SetSize(int width, int height);
 

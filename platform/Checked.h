@@ -43,12 +43,6 @@ inline std::int32_t CheckedMul(std::int32_t a, std::int32_t b) {
     if (__builtin_mul_overflow(a, b, &r)) RaiseIntOverflow();
     return r;
 }
-/// Integer division truncating toward zero; the one overflowing case is INT_MIN div -1.
-inline std::int32_t CheckedDiv(std::int32_t a, std::int32_t b) {
-    if (b == 0) throw EIntOverflow("Division by zero");
-    if (b == -1 && a == INT32_MIN) RaiseIntOverflow();
-    return a / b;
-}
 /// A value stored into a byte must fit it.
 inline std::uint8_t CheckedByte(std::int32_t v) {
     if (v < 0 || v > 255) RaiseRangeError();

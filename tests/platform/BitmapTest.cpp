@@ -29,7 +29,7 @@ TEST(Bitmap, ResizeKeepsTopLeftAndBlackensNewPixels) {
     b.SetSize(6, 2);
     EXPECT_EQ(Origin(b, 3, 1), std::make_pair(3, 1));
     EXPECT_EQ(b.ScanLine(0)[3 * 5 + 2], 0);
-    b.SetHeight(5);
+    b.SetSize(6, 5);
     EXPECT_EQ(b.ScanLine(4)[0], 0);
     EXPECT_THROW(b.ScanLine(5), ERangeError);
     EXPECT_THROW(b.ScanLine(-1), ERangeError);

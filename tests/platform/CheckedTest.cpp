@@ -20,8 +20,6 @@ TEST(Checked, IntegerHelpersRaiseOnOverflow) {
     EXPECT_THROW(CheckedMul(65536, 32768), EIntOverflow);
     EXPECT_THROW(CheckedAdd(INT_MAX, 1), EIntOverflow);
     EXPECT_THROW(CheckedSub(INT_MIN, 1), EIntOverflow);
-    EXPECT_THROW(CheckedDiv(INT_MIN, -1), EIntOverflow);
-    EXPECT_EQ(CheckedDiv(-7, 2), -3);
     EXPECT_THROW(CheckedByte(256), ERangeError);
     EXPECT_THROW(CheckedByte(-1), ERangeError);
 }
