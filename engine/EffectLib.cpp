@@ -1,12 +1,17 @@
 #include "EffectLib.h"
 
 #include <cmath>
+#include <utility>
 
 #include "Exceptions.h"
 
 void TImageEffect::SetBitmap(const ::Bitmap& Value) {
-    Bitmap = Value;
-    Source = Value;
+    // Both copies first: a failed second copy must not leave a result and a source of
+    // different sizes, which a later AdjustBrightness would walk past.
+    ::Bitmap result = Value;
+    ::Bitmap source = Value;
+    Bitmap = std::move(result);
+    Source = std::move(source);
 }
 
 void TImageEffect::AdjustBrightness(double Value) {
