@@ -1,6 +1,7 @@
 #include "RegistryFile.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "AnsiText.h"
 #include "Exceptions.h"
@@ -179,7 +180,12 @@ RegistryFile RegistryFile::Parse(std::string_view text, const std::string& fileN
     parser.NextLine(line);
     if (TrimRight(line) != kHeader) parser.Fail("is not \"REGEDIT4\", the first line of a registry file");
 
+    // Where each key and each of its values stands, by lower-case name, so that a file
+    // with many keys or values parses in time proportional to its length.
+    std::unordered_map<std::string, std::size_t> keyAt;
+    std::vector<std::unordered_map<std::string, std::size_t>> valueAt;
     Key* current = nullptr;
+    std::unordered_map<std::string, std::size_t>* currentValues = nullptr;
     while (parser.NextLine(line)) {
         if (IsBlank(line)) continue;
         if (line[0] == ';') {
@@ -194,8 +200,13 @@ RegistryFile RegistryFile::Parse(std::string_view text, const std::string& fileN
             if (trimmed.size() < 3 || trimmed.back() != ']' || trimmed[1] == '-')
                 parser.Fail("is not a key line \"[path]\"");
             const std::string_view path = trimmed.substr(1, trimmed.size() - 2);
-            current = file.FindKey(path);
-            if (!current) current = &file.keys_.emplace_back(Key{std::string(path), {}});
+            const auto [at, added] = keyAt.try_emplace(AnsiLowerCase(std::string(path)), file.keys_.size());
+            if (added) {
+                file.keys_.push_back(Key{std::string(path), {}});
+                valueAt.emplace_back();
+            }
+            current = &file.keys_[at->second];
+            currentValues = &valueAt[at->second];
             continue;
         }
         if (line[0] != '"' && line[0] != '@') parser.Fail("is not a key, a value or a comment");
@@ -224,14 +235,11 @@ RegistryFile RegistryFile::Parse(std::string_view text, const std::string& fileN
             }
         if (const char* problem = DataProblem(entry.data)) parser.Fail(problem);
 
-        bool merged = false;
-        for (Entry& existing : current->entries)
-            if (existing.name && SameName(*existing.name, *entry.name)) {
-                existing.data = std::move(entry.data);
-                merged = true;
-                break;
-            }
-        if (!merged) current->entries.push_back(std::move(entry));
+        const auto [at, added] = currentValues->try_emplace(AnsiLowerCase(*entry.name), current->entries.size());
+        if (added)
+            current->entries.push_back(std::move(entry));
+        else
+            current->entries[at->second].data = std::move(entry.data);
     }
     return file;
 }

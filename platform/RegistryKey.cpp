@@ -17,9 +17,16 @@
 namespace {
 
 constexpr char kRoot[] = "HKEY_CURRENT_USER";
+// The system's values take a few hundred bytes. A file far beyond that is none it wrote,
+// and loading it whole on every access would cost memory and time without end.
+constexpr std::size_t kMaxFileSize = 1 << 20;
 
 [[noreturn]] void Fail(const std::string& what, const std::string& path, int error) {
     throw ERegistryException(what + " " + path + ": " + std::strerror(error));
+}
+
+[[noreturn]] void FailUnreadable(const std::string& path, const std::string& why) {
+    throw ERegistryException("The registry file " + path + " cannot be read: " + why);
 }
 
 std::string ConfigHome() {
@@ -79,6 +86,7 @@ std::string ReadAll(const LockedFile& file, const std::string& path) {
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) Fail("Cannot read the registry file", path, errno);
         if (n == 0) return text;
+        if (text.size() + static_cast<std::size_t>(n) > kMaxFileSize) FailUnreadable(path, "it is larger than 1 MiB");
         text.append(buffer, static_cast<std::size_t>(n));
     }
 }

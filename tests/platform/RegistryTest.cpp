@@ -194,6 +194,36 @@ TEST(RegistryKey, AFileThatCannotBeParsedRaisesAndIsNeverRewritten) {
     EXPECT_EQ(home.ReadRegistry(), "garbage\n");
 }
 
+TEST(RegistryKey, AFileUpToOneMebibyteIsReadAndALargerOneIsRefused) {
+    constexpr std::size_t kLimit = 1 << 20;
+    // As many short keys and values as fit: the most work a file of that size can ask for.
+    std::string text = "REGEDIT4\n\n";
+    for (int i = 0; text.size() < kLimit / 2; ++i) text += "[HKEY_CURRENT_USER\\" + std::to_string(i) + "]\n\n";
+    text += "[HKEY_CURRENT_USER\\Software\\Ruv\\Mosaiva\\S]\n\"V\"=\"7\"\n";
+    for (int i = 0; text.size() < kLimit - 20; ++i) text += "\"" + std::to_string(i) + "\"=\"\"\n";
+    text += std::string(kLimit - 2 - text.size(), ';') + "\n\n";
+    ASSERT_EQ(text.size(), kLimit);
+
+    TempConfigHome home;
+    home.WriteRegistry(text);
+    RegistryKey key(kKey);
+    EXPECT_EQ(key.ReadInteger("S", "V", 0), 7);
+    key.WriteInteger("S", "V", 8);
+    std::string changed = text;
+    changed.replace(changed.find("\"V\"=\"7\""), 7, "\"V\"=\"8\"");
+    EXPECT_EQ(home.ReadRegistry(), changed);
+
+    home.WriteRegistry(text + "\n");
+    try {
+        key.ReadString("S", "V", "");
+        ADD_FAILURE() << "read a file beyond the limit";
+    } catch (const ERegistryException& e) {
+        EXPECT_NE(std::string(e.what()).find(home.RegistryPath()), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(key.WriteInteger("S", "V", 9), ERegistryException);
+    EXPECT_EQ(home.ReadRegistry(), text + "\n");
+}
+
 TEST(RegistryKey, AKeyThatCannotBeCreatedRaisesNamingTheFile) {
     TempConfigHome home;
     const std::string blocker = home.Path() + "/not-a-folder";
