@@ -59,20 +59,23 @@ private:
 /// Opens and locks the file. A writer replaces the file rather than changing it, so a
 /// lock won on a file that has meanwhile been replaced is of no use: open again.
 /// A reader gets no descriptor when the file does not exist; a writer creates it.
+/// Only a regular file is taken: a pipe would block the open, a device never end.
 LockedFile OpenLocked(const std::string& path, bool exclusive) {
     while (true) {
-        LockedFile file(open(path.c_str(), (exclusive ? O_RDWR | O_CREAT : O_RDONLY) | O_CLOEXEC, 0600));
+        LockedFile file(
+            open(path.c_str(), (exclusive ? O_RDWR | O_CREAT : O_RDONLY) | O_CLOEXEC | O_NONBLOCK, 0600));
         if (file.fd() < 0) {
             if (!exclusive && errno == ENOENT) return file;
             Fail(exclusive ? "Cannot create or open the registry file" : "Cannot open the registry file", path,
                  errno);
         }
+        struct stat opened {}, named {};
+        if (fstat(file.fd(), &opened) != 0) Fail("Cannot read the registry file", path, errno);
+        if (!S_ISREG(opened.st_mode)) FailUnreadable(path, "it is not a regular file");
         int locked;
         do locked = flock(file.fd(), exclusive ? LOCK_EX : LOCK_SH);
         while (locked != 0 && errno == EINTR);
         if (locked != 0) Fail("Cannot lock the registry file", path, errno);
-        struct stat opened {}, named {};
-        if (fstat(file.fd(), &opened) != 0) Fail("Cannot read the registry file", path, errno);
         if (stat(path.c_str(), &named) == 0 && named.st_ino == opened.st_ino && named.st_dev == opened.st_dev)
             return file;
     }

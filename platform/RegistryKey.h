@@ -19,8 +19,8 @@ class RegistryFile;
 /// file in the same folder, renamed over it), so writers in several processes lose
 /// none of each other's values. A write that changes nothing leaves the file alone.
 /// Failures raise ERegistryException with a message that names the file; a file that
-/// cannot be parsed or is larger than 1 MiB raises it on every access and is never
-/// rewritten.
+/// cannot be parsed, is larger than 1 MiB or is no regular file raises it on every
+/// access and is never rewritten.
 class RegistryKey {
 public:
     explicit RegistryKey(const std::string& keyPath);

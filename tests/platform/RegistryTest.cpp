@@ -1,11 +1,13 @@
 #include "RegistryKey.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "Exceptions.h"
@@ -222,6 +224,34 @@ TEST(RegistryKey, AFileUpToOneMebibyteIsReadAndALargerOneIsRefused) {
     }
     EXPECT_THROW(key.WriteInteger("S", "V", 9), ERegistryException);
     EXPECT_EQ(home.ReadRegistry(), text + "\n");
+}
+
+TEST(RegistryKey, ARegistryPathThatIsNoRegularFileRaisesNamingIt) {
+    const struct {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        std::filesystem::file_type type;
+    } cases[] = {
+        {"folder", [](const std::string& p) { std::filesystem::create_directory(p); },
+         std::filesystem::file_type::directory},
+        {"pipe without writer", [](const std::string& p) { mkfifo(p.c_str(), 0600); },
+         std::filesystem::file_type::fifo},
+        {"endless device", [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); },
+         std::filesystem::file_type::character},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempConfigHome home;
+        std::filesystem::create_directories(home.Path() + "/mosaiva");
+        c.make(home.RegistryPath());
+        try {
+            RegistryKey key(kKey);
+            ADD_FAILURE() << "opened a registry that is no file";
+        } catch (const ERegistryException& e) {
+            EXPECT_NE(std::string(e.what()).find(home.RegistryPath()), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(std::filesystem::status(home.RegistryPath()).type(), c.type);
+    }
 }
 
 TEST(RegistryKey, AKeyThatCannotBeCreatedRaisesNamingTheFile) {
