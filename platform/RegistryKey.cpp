@@ -104,6 +104,16 @@ void MakeFolders(const std::string& file) {
     }
 }
 
+/// The file that `path` names. A registry file kept elsewhere behind a symbolic link is
+/// replaced where it lies, so the link stays and goes on naming the new file.
+std::string LinkedFile(const std::string& path) {
+    char* target = realpath(path.c_str(), nullptr);
+    if (!target) Fail("Cannot write the registry file", path, errno);
+    std::string resolved(target);
+    std::free(target);
+    return resolved;
+}
+
 /// Writes `text` to a temporary file beside `path` and renames it over `path`, so a
 /// reader sees either the old file or the new one, never a part.
 void ReplaceFile(const std::string& path, const std::string& text, mode_t mode) {
@@ -171,7 +181,7 @@ void RegistryKey::Change(const std::function<bool(RegistryFile&)>& change) {
     if (!change(contents)) return;
     struct stat status {};
     if (fstat(file.fd(), &status) != 0) Fail("Cannot read the registry file", filePath_, errno);
-    ReplaceFile(filePath_, contents.Format(), status.st_mode & 07777);
+    ReplaceFile(LinkedFile(filePath_), contents.Format(), status.st_mode & 07777);
 }
 
 std::string RegistryKey::ReadString(const std::string& section, const std::string& name,

@@ -16,8 +16,8 @@ class RegistryFile;
 ///
 /// Nothing is cached: every read loads the file under a shared lock, and every write
 /// takes an exclusive lock, re-reads the file, and replaces it atomically (temporary
-/// file in the same folder, renamed over it), so writers in several processes lose
-/// none of each other's values. A write that changes nothing leaves the file alone.
+/// file in the same folder, renamed over it; a file behind a symbolic link is replaced
+/// where it lies), so writers in several processes lose none of each other's values. A write that changes nothing leaves the file alone.
 /// Failures raise ERegistryException with a message that names the file; a file that
 /// cannot be parsed, is larger than 1 MiB or is no regular file raises it on every
 /// access and is never rewritten.

@@ -254,6 +254,23 @@ TEST(RegistryKey, ARegistryPathThatIsNoRegularFileRaisesNamingIt) {
     }
 }
 
+TEST(RegistryKey, AWriteThroughALinkedFileReplacesItsTargetAndKeepsTheLink) {
+    TempConfigHome home;
+    const TempFolder elsewhere;
+    const std::string target = elsewhere / "settings.reg";
+    std::ofstream(target) << FileWithValue(R"("1")");
+    std::filesystem::create_directories(home.Path() + "/mosaiva");
+    std::filesystem::create_symlink(target, home.RegistryPath());
+
+    RegistryKey key(kKey);
+    key.WriteString("S", "V", "2");
+    EXPECT_TRUE(std::filesystem::is_symlink(home.RegistryPath()));
+    EXPECT_EQ(home.ReadRegistry(), FileWithValue(R"("2")"));
+    for (const std::string& folder : {home.Path() + "/mosaiva", elsewhere.Path()})
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1)
+            << folder << " holds a temporary file";
+}
+
 TEST(RegistryKey, AKeyThatCannotBeCreatedRaisesNamingTheFile) {
     TempConfigHome home;
     const std::string blocker = home.Path() + "/not-a-folder";
