@@ -15,7 +15,10 @@ namespace {
 
 void ShowBox(const char* text) {
     QApplication::beep();
-    QMessageBox::critical(nullptr, QStringLiteral("エラー"), QString::fromUtf8(text));
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("エラー"), QString::fromUtf8(text), QMessageBox::Ok);
+    // Messages carry file names, which may look like markup.
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 }  // namespace

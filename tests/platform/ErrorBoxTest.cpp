@@ -16,13 +16,14 @@
 
 namespace {
 
-constexpr char kText[] = "関数が呼び出せませんでした。:8\n/usr/lib/plugin.so";
+// A file name that looks like markup must show as it stands.
+constexpr char kText[] = "/pictures/<b>sea</b>.jpg を開けません。\n関数が呼び出せませんでした。:8";
 
 // Where the closer writes what the box showed: the box of a program without a window
 // is shown by a child process, so the test learns about it through a file.
 std::string recordPath;
 
-/// Waits for the modal box, records title, icon, buttons and text, and presses OK.
+/// Waits for the modal box, records title, icon, buttons, text format and text, and presses OK.
 void CloseTheBox() {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (!box) {
@@ -30,7 +31,7 @@ void CloseTheBox() {
         return;
     }
     std::ofstream(recordPath) << box->windowTitle().toStdString() << "|" << box->icon() << "|"
-                              << box->buttons().size() << "|" << box->text().toStdString();
+                              << box->buttons().size() << "|" << box->textFormat() << "|" << box->text().toStdString();
     box->button(QMessageBox::Ok)->click();
 }
 
@@ -55,7 +56,8 @@ protected:
     ScopedEnvironment platform_{"QT_QPA_PLATFORM", "offscreen"};
 };
 
-const std::string kExpected = std::string("エラー|") + std::to_string(QMessageBox::Critical) + "|1|" + kText;
+const std::string kExpected =
+    std::string("エラー|") + std::to_string(QMessageBox::Critical) + "|1|" + std::to_string(Qt::PlainText) + "|" + kText;
 
 }  // namespace
 
