@@ -1,6 +1,7 @@
 // The wallpaper generator: one straight run from the stored settings to a new desktop
 // wallpaper. The only thing a user may see is one error box; the exit code is always 0.
 
+#include <csignal>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -120,6 +121,9 @@ void Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Without a display the box is written to standard error; a reader that has gone away
+    // must not end the run with a signal instead of exit code 0.
+    std::signal(SIGPIPE, SIG_IGN);
     try {
         Run(argc, argv);
     } catch (const std::exception& e) {

@@ -1,6 +1,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -20,17 +22,22 @@ struct Outcome {
     std::string errorText;  // what the generator's error box printed without a display
 };
 
+enum class ErrorOutput { Read, Closed };
+
 // Runs the generator as a user would, with no display and no desktop, so its box goes to
-// standard error and the wallpaper is left alone.
-Outcome RunGenerator(const std::vector<std::string>& args = {}) {
+// standard error and the wallpaper is left alone. With ErrorOutput::Closed nobody reads
+// that standard error any more, as when whoever started the generator has gone.
+Outcome RunGenerator(const std::vector<std::string>& args = {}, ErrorOutput errors = ErrorOutput::Read) {
     ScopedEnvironment noDisplay("DISPLAY", nullptr), noWayland("WAYLAND_DISPLAY", nullptr),
         noDesktop("XDG_CURRENT_DESKTOP", nullptr);
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return {};
+    if (errors == ErrorOutput::Closed) close(pipeFds[0]);
     const pid_t pid = fork();
     if (pid == 0) {
+        signal(SIGPIPE, SIG_DFL);
         dup2(pipeFds[1], STDERR_FILENO);
-        close(pipeFds[0]);
+        if (errors == ErrorOutput::Read) close(pipeFds[0]);
         close(pipeFds[1]);
         std::vector<char*> argv{const_cast<char*>(MOSV_EXE)};
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -40,9 +47,11 @@ Outcome RunGenerator(const std::vector<std::string>& args = {}) {
     }
     close(pipeFds[1]);
     Outcome outcome;
-    char buffer[4096];
-    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) outcome.errorText.append(buffer, n);
-    close(pipeFds[0]);
+    if (errors == ErrorOutput::Read) {
+        char buffer[4096];
+        for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) outcome.errorText.append(buffer, n);
+        close(pipeFds[0]);
+    }
     int status = 0;
     if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
     return outcome;
@@ -157,6 +166,10 @@ TEST_F(Generator, FailuresShowOneBoxWriteNothingAndEndNormally) {
             EXPECT_NE(outcome.errorText.find(text), std::string::npos) << outcome.errorText;
         EXPECT_FALSE(std::filesystem::exists(work / "out.bmp"));
     }
+}
+
+TEST_F(Generator, ABoxThatNobodyReadsStillEndsNormally) {
+    EXPECT_EQ(RunGenerator({work / "none.jpg"}, ErrorOutput::Closed).exitCode, 0);
 }
 
 TEST_F(Generator, FolderModeWithAndWithoutAnArgument) {
