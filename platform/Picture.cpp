@@ -18,14 +18,20 @@ Picture::Picture(std::string path, int width, int height)
     : path_(std::move(path)), width_(width), height_(height) {}
 
 void Picture::DecodeRows(const RowSink& sink) {
+    // The row's room is taken when the first row is asked for: a picture that refuses
+    // to give rows (a metafile may claim a frame millions of pixels wide) takes none.
     class SinkTarget final : public RowTarget {
     public:
-        SinkTarget(const RowSink& sink, std::size_t bytes) : sink_(sink), row_(bytes) {}
-        std::uint8_t* Row(int) override { return row_.data(); }
+        SinkTarget(const RowSink& sink, std::size_t bytes) : sink_(sink), bytes_(bytes) {}
+        std::uint8_t* Row(int) override {
+            row_.resize(bytes_);
+            return row_.data();
+        }
         void Done(int y) override { sink_(y, row_.data()); }
 
     private:
         const RowSink& sink_;
+        std::size_t bytes_;
         std::vector<std::uint8_t> row_;
     };
     SinkTarget target(sink, static_cast<std::size_t>(width_) * 3);

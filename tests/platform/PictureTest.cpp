@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <zlib.h>
 
+#include <atomic>
+#include <climits>
 #include <filesystem>
 #include <functional>
 
@@ -121,6 +123,9 @@ Bytes LittleAt(Bytes bytes, std::size_t at, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
     return bytes;
 }
+// The largest single allocation since it was last set to 0.
+std::atomic<std::size_t> largestAllocation{0};
+
 // The offset of the first JPEG start-of-frame segment.
 std::size_t FrameAt(const Bytes& jpeg) {
     for (std::size_t i = 0; i + 1 < jpeg.size(); ++i)
@@ -129,6 +134,13 @@ std::size_t FrameAt(const Bytes& jpeg) {
 }
 
 }  // namespace
+
+// AddressSanitizer, under which the tests run, reports every allocation here.
+extern "C" void __sanitizer_malloc_hook(const volatile void*, std::size_t size) {
+    std::size_t largest = largestAllocation;
+    while (size > largest && !largestAllocation.compare_exchange_weak(largest, size)) {
+    }
+}
 
 TEST(Picture, ExtensionChoosesTheReaderWithoutRegardToCase) {
     TempFolder folder;
@@ -171,6 +183,22 @@ TEST(Picture, IconsAndMetafilesGiveTheirSizeButNoBitmap) {
         }
         EXPECT_THROW(picture->DecodeRows([](int, const std::uint8_t*) {}), EConvertError);
     }
+}
+
+// A metafile may ask for a frame of many millions of pixels; refusing to give its rows
+// must not first take memory for one of them.
+TEST(Picture, AHugeMetafileIsRefusedWithoutTakingRowMemory) {
+    largestAllocation = 0;
+    const std::vector<char> probe(1 << 20);
+    if (largestAllocation < probe.size()) GTEST_SKIP() << "allocations are seen only under AddressSanitizer";
+
+    TempFolder folder;
+    WriteBytes(folder / "huge.emf", Emf(INT32_MAX, 2540));
+    const auto picture = LoadPicture(folder / "huge.emf");
+    ASSERT_GT(picture->Width(), 80'000'000);
+    largestAllocation = 0;
+    EXPECT_THROW(picture->DecodeRows([](int, const std::uint8_t*) {}), EConvertError);
+    EXPECT_LT(largestAllocation, std::size_t{1} << 20);
 }
 
 TEST(Picture, EveryUnreadableFileGivesAClearErrorNamingIt) {
