@@ -15,31 +15,50 @@
 
 namespace {
 
-// Xlib's own error handler ends the process. While we talk to the server an error
-// only marks the attempt as failed.
+// Xlib's own error handlers end the process, for a lost connection with exit code 1.
+// While we talk to the server an error only marks the attempt as failed, and a lost
+// connection (the server went away or dropped us) makes every later request fail.
 int serverErrors = 0;
+bool connectionLost = false;
 
 int CountServerError(Display*, XErrorEvent*) {
     ++serverErrors;
     return 0;
 }
 
+int IgnoreLostConnection(Display*) { return 0; }
+
+void NoteLostConnection(Display*, void*) { connectionLost = true; }
+
 class ErrorTrap {
 public:
-    ErrorTrap() : previous_(XSetErrorHandler(CountServerError)) { serverErrors = 0; }
-    ~ErrorTrap() { XSetErrorHandler(previous_); }
+    ErrorTrap()
+        : previous_(XSetErrorHandler(CountServerError)), previousLost_(XSetIOErrorHandler(IgnoreLostConnection)) {
+        serverErrors = 0;
+        connectionLost = false;
+    }
+    ~ErrorTrap() {
+        XSetIOErrorHandler(previousLost_);
+        XSetErrorHandler(previous_);
+    }
     ErrorTrap(const ErrorTrap&) = delete;
     ErrorTrap& operator=(const ErrorTrap&) = delete;
 
-    /// Waits until the server has answered every request so far; true when any failed.
+    /// Keeps a lost connection from ending the process.
+    void Watch(Display* display) { XSetIOErrorExitHandler(display, NoteLostConnection, nullptr); }
+
+    /// Waits until the server has answered every request so far; true when any failed
+    /// or the connection is gone.
     bool Failed(Display* display) {
         XSync(display, False);
-        return serverErrors != 0;
+        return serverErrors != 0 || connectionLost;
     }
+    /// Forgets the failed requests so far; a lost connection stays lost.
     void Forget() { serverErrors = 0; }
 
 private:
     XErrorHandler previous_;
+    XIOErrorHandler previousLost_;
 };
 
 struct DisplayCloser {
@@ -220,6 +239,7 @@ bool SetX11Wallpaper(const Bitmap& picture, WallpaperPlacement placement) {
     std::unique_ptr<Display, DisplayCloser> connection(XOpenDisplay(nullptr));
     if (!connection) return false;
     Display* display = connection.get();
+    trap.Watch(display);
     const int screen = DefaultScreen(display);
     if (!IsTrueColour(*DefaultVisual(display, screen))) return false;
     const Window root = RootWindow(display, screen);

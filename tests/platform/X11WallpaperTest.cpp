@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <functional>
 #include <ostream>
@@ -111,6 +113,30 @@ TEST_F(X11Wallpaper, LeavesAPixmapThatOnlyOneAtomNamesAlone) {
 
     ASSERT_TRUE(SetX11Wallpaper(Numbered(4, 4), WallpaperPlacement::Tiled));
     EXPECT_TRUE(PixmapExists(connection_, foreign));
+}
+
+// The server may drop the connection halfway (it goes away, or the previous owner named
+// by both atoms turns out to be this very connection): the setter says false and the
+// process lives on, instead of Xlib ending it with exit code 1.
+TEST_F(X11Wallpaper, ALostConnectionIsAFailureNotTheEndOfTheProcess) {
+    // Stale atoms that name the first resource of the next connection: its default GC.
+    Display* earlier = XOpenDisplay(server_.Name().c_str());
+    ASSERT_NE(earlier, nullptr);
+    const XID firstResource = XGContextFromGC(DefaultGC(earlier, 0));
+    const Pixmap marker = XCreatePixmap(earlier, Root(), 1, 1, DefaultDepth(earlier, 0));
+    XCloseDisplay(earlier);
+    while (PixmapExists(connection_, marker)) usleep(1000);
+    for (const char* atom : {"_XROOTPMAP_ID", "ESETROOT_PMAP_ID"})
+        XChangeProperty(connection_, Root(), XInternAtom(connection_, atom, False), XA_PIXMAP, 32,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(&firstResource), 1);
+    XSync(connection_, False);
+
+    const pid_t child = fork();
+    if (child == 0) _exit(SetX11Wallpaper(Numbered(4, 4), WallpaperPlacement::Tiled) ? 10 : 11);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 11);
 }
 
 TEST(X11WallpaperWithoutDisplay, Refuses) {
