@@ -29,13 +29,20 @@ void PutU32(std::uint8_t* at, std::uint32_t value) {
     PutU16(at + 2, value >> 16);
 }
 
+// The folder part of `path`: "." for a bare name, "/" for a name at the root.
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
 // The temporary file beside the target; removed again unless it was renamed over it.
+// Its name is short, so a target whose name is as long as the system allows still works.
 class TemporaryFile {
 public:
     explicit TemporaryFile(const std::string& target) : target_(target) {
         static std::atomic<unsigned> counter{0};
         for (;;) {
-            path_ = target + "." + std::to_string(getpid()) + "." + std::to_string(counter++) + ".tmp";
+            path_ = FolderOf(target) + "/.mosv-" + std::to_string(getpid()) + "." + std::to_string(counter++) + ".tmp";
             descriptor_ = open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (descriptor_ >= 0) return;
             if (errno != EEXIST) RaiseWriteError(target_, errno);
@@ -74,9 +81,7 @@ public:
 private:
     // So that the rename itself survives a crash; a folder that refuses changes nothing.
     void SyncFolder() const {
-        const std::size_t slash = target_.rfind('/');
-        const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target_.substr(0, slash);
-        const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int descriptor = open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (descriptor < 0) return;
         fsync(descriptor);
         close(descriptor);

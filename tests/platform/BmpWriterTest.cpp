@@ -66,6 +66,13 @@ TEST(BmpWriter, ReplacesAnExistingFileWhole) {
     EXPECT_EQ(Entries(folder.Path()), std::vector<std::string>{"tile.bmp"});
 }
 
+TEST(BmpWriter, ANameAsLongAsTheSystemAllowsIsWritten) {
+    TempFolder folder;
+    const std::string name = std::string(251, 'a') + ".bmp";  // 255 bytes
+    SaveBitmapFile(Pattern(2, 2), folder / name);
+    EXPECT_EQ(Entries(folder.Path()), std::vector<std::string>{name});
+}
+
 TEST(BmpWriter, AFailedWriteLeavesTheOldFileAndNoTemporary) {
     TempFolder folder;
     const std::string path = folder / "tile.bmp";
