@@ -1,5 +1,6 @@
 #include "PictureFile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,22 +28,30 @@ namespace {
 }  // namespace
 
 PictureFile::PictureFile(const std::string& path) : path_(path) {
-    stream_ = std::fopen(path.c_str(), "rb");
-    if (!stream_) RaiseFileError(path, "cannot open the file", errno);
+    // Opened without waiting: a named pipe or a device would otherwise block until
+    // something answers. Only a regular file goes on, and for it the flag changes nothing.
+    const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) RaiseFileError(path, "cannot open the file", errno);
     struct stat status;
-    if (fstat(fileno(stream_), &status) != 0) {
+    if (fstat(descriptor, &status) != 0) {
         const int error = errno;
-        std::fclose(stream_);
+        close(descriptor);
         RaiseFileError(path, "cannot read the file", error);
     }
     if (!S_ISREG(status.st_mode)) {
-        std::fclose(stream_);
+        close(descriptor);
         throw EInOutError(path + ": not a file");
     }
     size_ = static_cast<std::uint64_t>(status.st_size);
     if (size_ == 0) {
-        std::fclose(stream_);
+        close(descriptor);
         RaiseBadPicture(path, "the file is empty");
+    }
+    stream_ = fdopen(descriptor, "rb");
+    if (!stream_) {
+        const int error = errno;
+        close(descriptor);
+        RaiseFileError(path, "cannot read the file", error);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <atomic>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "ChildProcess.h"
 #include "Exceptions.h"
 #include "PictureCodecs.h"
 #include "PictureFixtures.h"
@@ -270,4 +272,21 @@ TEST(Picture, EveryUnreadableFileGivesAClearErrorNamingIt) {
             EXPECT_TRUE(rightKind) << message;
         }
     }
+}
+
+// A named pipe in a picture folder has no writer: opening it must not wait for one.
+TEST(Picture, ANamedPipeIsRefusedAtOnce) {
+    TempFolder folder;
+    const std::string path = folder / "pipe.png";
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    const int code = RunInChild([&] {
+        alarm(10);
+        try {
+            LoadPicture(path);
+        } catch (const EInOutError& e) {
+            return std::string(e.what()) == path + ": not a file" ? 0 : 2;
+        }
+        return 1;
+    });
+    EXPECT_EQ(code, 0);
 }
