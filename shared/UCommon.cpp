@@ -1,6 +1,8 @@
 #include "UCommon.h"
 
 #include "Checked.h"
+#include "DynamicLibrary.h"
+#include "MosvPlugin.h"
 #include "StandardLibrary.h"
 
 std::int32_t UnitTypeToRegValue(TUnitType UnitType) {
@@ -105,4 +107,26 @@ void ShowErrorByCode(std::int32_t Code, const std::string& Detail) {
     std::string message = std::string(ErrorCodeText(Code)) + ":" + std::to_string(Code);
     if (!Detail.empty()) message += "\n" + Detail;
     ShowErrorMessage(message);
+}
+
+void CheckTransformDll(const std::string& FileName) {
+    const DynamicLibrary library(FileName);
+    if (!library.IsLoaded()) {
+        ShowErrorByCode(ecDllLoadFailed, "ファイル[" + FileName + "]");
+        Abort();
+    }
+    const auto marker = library.Lookup<decltype(LumivexaDLL)>("LumivexaDLL");
+    if (!marker) {
+        ShowErrorByCode(ecDllFunctionMissing, "関数名[LumivexaDLL]");
+        Abort();
+    }
+    std::int32_t answer = 0;
+    try {
+        // Only the second answer counts.
+        marker();
+        answer = marker();
+    } catch (...) {
+        RethrowOutsideLibrary();
+    }
+    if (answer != 1) ShowErrorByCode(ecDllNotUsable, "このDLLは使えません。");
 }

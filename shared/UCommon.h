@@ -51,3 +51,11 @@ TTransType RegValueToTransType(std::int32_t Value);
 /// in decimal, then, when `Detail` is not empty, a line break and `Detail`, through
 /// ShowErrorMessage. Returns when the user has closed the box.
 void ShowErrorByCode(std::int32_t Code, const std::string& Detail);
+
+/// Makes sure that `FileName` is a plug-in library of this system: loads it (a name
+/// without "/" through the loader's own search), calls its marker LumivexaDLL twice and
+/// unloads it again on every way out. A library that does not load (code 7) or has no
+/// marker (code 8) is shown and ends the caller's step with the silent EAbort; a marker
+/// whose second answer is not 1 is only shown (code 13) and the call returns. Any other
+/// exception raised while the library is loaded reaches the caller after the unload.
+void CheckTransformDll(const std::string& FileName);

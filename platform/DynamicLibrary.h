@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+
+/// A shared library, loaded for as long as this object lives and unloaded when it goes,
+/// on every way out of the owner's scope.
+class DynamicLibrary {
+public:
+    /// Loads `path` with every symbol resolved at once and kept to itself. A name without
+    /// "/" goes through the system loader's own search. IsLoaded() tells whether it loaded:
+    /// an empty name, a missing file, a file that is no library for this system, or a
+    /// library whose dependencies are missing all leave it unloaded.
+    explicit DynamicLibrary(const std::string& path);
+    ~DynamicLibrary();
+    DynamicLibrary(const DynamicLibrary&) = delete;
+    DynamicLibrary& operator=(const DynamicLibrary&) = delete;
+
+    bool IsLoaded() const { return handle_ != nullptr; }
+
+    /// The exported function `name` (exact, case-sensitive) as a pointer of type
+    /// `Function`; null when the library does not export it or did not load.
+    template <typename Function>
+    Function* Lookup(const char* name) const {
+        return reinterpret_cast<Function*>(Symbol(name));
+    }
+
+private:
+    void* Symbol(const char* name) const;
+
+    void* handle_ = nullptr;
+};
+
+/// Called inside a catch block that took an exception from a loaded library's code, while
+/// that library is still loaded: raises the same message again as our own Exception (our
+/// own exceptions pass unchanged). The library's exception object, whose type and
+/// destructor may live in the library, is then destroyed before the library is unloaded.
+[[noreturn]] void RethrowOutsideLibrary();

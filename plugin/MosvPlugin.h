@@ -1,0 +1,52 @@
+/* The interface of a transform plug-in: a shared library (.so) that exports these four
+ * functions under exactly these names, with C linkage. The generator loads the library,
+ * calls LumivexaDLL twice, MakeImageSize once, MakeTransMethod once for every cell of the
+ * table (X = 0..OutWidth-1 outer, Y = 0..OutHeight-1 inner, both rising), SymmetryType
+ * once, and unloads it again; the settings program calls only LumivexaDLL.
+ *
+ * The table is the part of the tile that the plug-in computes; it is then mirrored into
+ * the tile as SymmetryType says. X, SrcX count columns from the left edge, Y, SrcY rows
+ * from the BOTTOM edge, of the table and of the cut alike.
+ *
+ * Any answer outside the ranges below stops the transform with an error box. */
+#ifndef MOSV_PLUGIN_H
+#define MOSV_PLUGIN_H
+
+#include <stdint.h>
+
+#if defined(__GNUC__)
+#define MOSV_PLUGIN_EXPORT __attribute__((visibility("default")))
+#else
+#define MOSV_PLUGIN_EXPORT
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The marker: answer 1 to say that the library is a transform plug-in of this system. */
+MOSV_PLUGIN_EXPORT int32_t LumivexaDLL(void);
+
+/* The table's size for a cut of Width x Height pixels: set *OutWidth and *OutHeight, each
+ * to 32..256. */
+MOSV_PLUGIN_EXPORT void MakeImageSize(int32_t Width, int32_t Height, int32_t* OutWidth, int32_t* OutHeight);
+
+/* The cut pixel shown at table cell (X, Y): set *SrcX to 0..Width-1 and *SrcY to
+ * 0..Height-1 of the cut. Left unset, they keep the previous cell's answer. */
+MOSV_PLUGIN_EXPORT void MakeTransMethod(int32_t OutWidth, int32_t OutHeight, int32_t X, int32_t Y, int32_t* SrcX,
+                                        int32_t* SrcY);
+
+/* How the table is mirrored into the tile:
+ *   1  the tile is the table, OutWidth x OutHeight;
+ *   2  left-right, (2*OutWidth-2) x OutHeight;
+ *   3  top-bottom, OutWidth x (2*OutHeight-2);
+ *   4  both, (2*OutWidth-2) x (2*OutHeight-2).
+ * Columns 0 and OutWidth-1 (rows 0 and OutHeight-1) are the mirror axes, so tiles laid
+ * side by side continue the pattern without a doubled column or row. */
+MOSV_PLUGIN_EXPORT int32_t SymmetryType(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,106 @@
+#include "UCommon.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "ErrorBox.h"
+#include "Exceptions.h"
+#include "PluginScript.h"
+#include "TempFolder.h"
+
+namespace {
+
+class BoxRecorder {
+public:
+    BoxRecorder() {
+        SetErrorBoxPresenter([this](const std::string& text) { boxes.push_back(text); });
+    }
+    ~BoxRecorder() { SetErrorBoxPresenter({}); }
+    std::vector<std::string> boxes;
+};
+
+const std::vector<std::string> kMarkerTwice{"load", "LumivexaDLL", "LumivexaDLL", "unload"};
+
+}  // namespace
+
+TEST(TransformDllCheck, OnlyTheMarkersSecondAnswerCountsAndAWrongOneOnlyWarns) {
+    const struct {
+        const char* name;
+        std::vector<std::int32_t> answers;
+        bool warned;
+    } cases[] = {
+        {"answers 1", {1, 1}, false},
+        {"answers 0", {0, 0}, true},
+        {"answers 2", {2, 2}, true},
+        {"0, then 1", {0, 1}, false},
+        {"1, then 0", {1, 0}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::size_t call = 0;
+        PluginScript script;
+        script.marker = [&] { return c.answers.at(call++); };
+        ScriptedPlugins plugins(script);
+        BoxRecorder recorder;
+        EXPECT_NO_THROW(CheckTransformDll(TestPluginPath("scripted")));
+        EXPECT_EQ(plugins.Calls(), kMarkerTwice);
+        const std::vector<std::string> warning{"このDLLは使えません。:13\nこのDLLは使えません。"};
+        EXPECT_EQ(recorder.boxes, c.warned ? warning : std::vector<std::string>{});
+    }
+}
+
+TEST(TransformDllCheck, ALibraryThatDoesNotLoadOrHasNoMarkerIsShownAndStopsTheCaller) {
+    TempFolder folder;
+    const std::string text = folder / "notes.so";
+    std::ofstream(text) << "not a library";
+    const std::string missing = folder / "missing.so";
+    const struct {
+        const char* name;
+        std::string file;
+        std::string box;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"no such file", missing, "DLLの呼び出しに失敗しました。:7\nファイル[" + missing + "]", {}},
+        {"not a library", text, "DLLの呼び出しに失敗しました。:7\nファイル[" + text + "]", {}},
+        {"empty name", "", "DLLの呼び出しに失敗しました。:7\nファイル[]", {}},
+        {"no marker", TestPluginPath("without_LumivexaDLL"), "関数が呼び出せませんでした。:8\n関数名[LumivexaDLL]",
+         {"load", "unload"}},
+        // A bare name goes through the loader's own search and finds the system library.
+        {"system library", "libc.so.6", "関数が呼び出せませんでした。:8\n関数名[LumivexaDLL]", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedPlugins plugins;
+        BoxRecorder recorder;
+        EXPECT_THROW(CheckTransformDll(c.file), EAbort);
+        EXPECT_EQ(recorder.boxes, std::vector<std::string>{c.box});
+        EXPECT_EQ(plugins.Calls(), c.calls);
+    }
+}
+
+TEST(TransformDllCheck, AFailingMarkerReachesTheCallerAfterTheUnload) {
+    PluginScript script;
+    script.marker = []() -> std::int32_t { throw std::runtime_error("marker failed"); };
+    ScriptedPlugins plugins(script);
+    BoxRecorder recorder;
+    try {
+        CheckTransformDll(TestPluginPath("scripted"));
+        ADD_FAILURE() << "no exception";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "marker failed");
+    }
+    EXPECT_EQ(plugins.Calls(), (std::vector<std::string>{"load", "LumivexaDLL", "unload"}));
+    EXPECT_TRUE(recorder.boxes.empty());
+
+    // An exception whose type lives in the plug-in outlives the unload only as our own.
+    try {
+        CheckTransformDll(TestPluginPath("throwing"));
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "fault inside the plug-in");
+    }
+}
