@@ -1,6 +1,6 @@
 #include "TransformFactory.h"
 
-#include "Exceptions.h"
+#include "UmuDll.h"
 #include "UmuNone.h"
 #include "UmuRotateCompress.h"
 #include "UmuSankaku.h"
@@ -30,8 +30,11 @@ std::unique_ptr<TMakeUnit> CreateTransform(TUnitType UnitKind, std::int32_t Rota
             unit->Rotate = Rotate;
             return unit;
         }
-        case utDll:
-            throw EConvertError("DLLによる変換はこの版では使えません: " + DllFileName);
+        case utDll: {
+            auto unit = std::make_unique<TDll>();
+            unit->DllFileName = DllFileName;
+            return unit;
+        }
         case utUndefined:
         case utSankaku:
         case utReserved:

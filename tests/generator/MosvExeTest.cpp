@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -206,4 +207,41 @@ TEST_F(Generator, AnOutputNameWithoutAFolderLandsBesideTheProgram) {
     EXPECT_EQ(RunGenerator({picture}).errorText, "");
     EXPECT_TRUE(std::filesystem::exists(beside));
     std::filesystem::remove(beside);
+}
+
+TEST_F(Generator, APlugInLibraryMakesTheTile) {
+    const std::string picture = work / "cut.bmp";
+    WritePicture(picture, 32, 32);
+    auto tileFrom = [&](const std::vector<std::pair<std::string, std::string>>& settings) {
+        const std::string out = work / "tile.bmp";
+        std::filesystem::remove(out);
+        auto values = settings;
+        values.push_back({"OutBmpFileName", out});
+        config.WriteRegistry(Settings(values));
+        EXPECT_EQ(RunGenerator({picture}).errorText, "");
+        return LoadPicture(out)->ToBitmap();
+    };
+    // The mirror sample does what the built-in rectangle kind does; the stored kind and
+    // its aspect play no part.
+    const Bitmap mirrored = tileFrom({{"TransType", "2"}, {"DllFileName", MOSV_MIRROR_PLUGIN}, {"UnitType", "4"}, {"XY", "5"}});
+    const Bitmap rectangle = tileFrom({{"UnitType", "4"}});
+    ASSERT_EQ(mirrored.Width(), 62);
+    ASSERT_EQ(mirrored.Height(), 62);
+    ASSERT_EQ(rectangle.Width(), 62);
+    for (int row = 0; row < 62; ++row)
+        ASSERT_EQ(std::memcmp(mirrored.ScanLine(row), rectangle.ScanLine(row), mirrored.RowBytes()), 0) << row;
+
+    // The fold sample's table is symmetric about its rising diagonal.
+    const Bitmap folded = tileFrom({{"TransType", "2"}, {"DllFileName", MOSV_FOLD_PLUGIN}});
+    ASSERT_EQ(folded.Width(), 62);
+    for (int x = 0; x < 32; ++x)
+        for (int y = 0; y < 32; ++y)
+            ASSERT_EQ(std::memcmp(folded.ScanLine(31 - y) + 3 * x, folded.ScanLine(31 - x) + 3 * y, 3), 0) << x << "," << y;
+
+    const std::string missing = work / "missing.so";
+    config.WriteRegistry(Settings({{"TransType", "2"}, {"DllFileName", missing}, {"OutBmpFileName", work / "none.bmp"}}));
+    const Outcome outcome = RunGenerator({picture});
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.errorText, "DLLの呼び出しに失敗しました。:7\nファイル[" + missing + "]\n");
+    EXPECT_FALSE(std::filesystem::exists(work / "none.bmp"));
 }
