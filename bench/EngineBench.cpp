@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "UmuDll.h"
 #include "UmuNone.h"
 #include "UmuRotateCompress.h"
 #include "UmuSankaku.h"
@@ -34,6 +35,14 @@ std::unique_ptr<TMakeUnit> MakeRotateCompress() {
     return unit;
 }
 
+// The sample plug-in that mirrors the whole cut: loading it, 65,536 calls of its
+// MakeTransMethod, unloading it.
+std::unique_ptr<TMakeUnit> MakeMirrorDll() {
+    auto unit = std::make_unique<TDll>();
+    unit->DllFileName = MOSV_MIRROR_PLUGIN;
+    return unit;
+}
+
 const Kind kKinds[] = {
     {"TSankaku", Make<TSankaku>},
     {"TSankaku2", Make<TSankaku2>},
@@ -43,6 +52,7 @@ const Kind kKinds[] = {
     {"TNone", Make<TNone>},
     {"TSharp", Make<TSharp>},
     {"TRotateCompress", MakeRotateCompress},
+    {"TDll/mirror.so", MakeMirrorDll},
 };
 
 constexpr int kCut = 256;

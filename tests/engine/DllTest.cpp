@@ -42,20 +42,14 @@ PluginScript AnswerAt(Int cellX, Int cellY, Int srcX, Int srcY) {
     return script;
 }
 
-std::string Call(const char* name, std::initializer_list<Int> args) {
-    std::string text = std::string(name) + "(";
-    for (const Int a : args) text += (text.back() == '(' ? "" : ",") + std::to_string(a);
-    return text + ")";
-}
-
 }  // namespace
 
 TEST(Dll, SymmetryMirrorsTheTableIntoTheTile) {
     const struct {
         Int cut, outWidth, outHeight, symmetry, tileWidth, tileHeight;
     } cases[] = {
-        {64, 64, 40, 1, 64, 40},   {64, 64, 40, 2, 126, 40},    {64, 64, 40, 3, 64, 78},
-        {64, 64, 40, 4, 126, 78},  {256, 256, 256, 4, 510, 510}, {256, 32, 256, 3, 32, 510},
+        {64, 64, 40, 1, 64, 40},  {64, 64, 40, 2, 126, 40},     {64, 64, 40, 3, 64, 78},
+        {64, 64, 40, 4, 126, 78}, {256, 256, 256, 4, 510, 510}, {256, 32, 256, 3, 32, 510},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("symmetry " + std::to_string(c.symmetry) + ", table " + std::to_string(c.outWidth) + "x" +
@@ -88,7 +82,7 @@ TEST(Dll, CallsTheLibraryInOrderAndUnloadsIt) {
     ASSERT_TRUE(unit->Prepare({32, 32}, false));
     std::vector<std::string> expected{"load", "LumivexaDLL", "LumivexaDLL", "MakeImageSize(32,32)"};
     for (Int x = 0; x < 32; ++x)
-        for (Int y = 0; y < 32; ++y) expected.push_back(Call("MakeTransMethod", {32, 32, x, y}));
+        for (Int y = 0; y < 32; ++y) expected.push_back(PluginCall("MakeTransMethod", {32, 32, x, y}));
     expected.push_back("SymmetryType");
     expected.push_back("unload");
     EXPECT_EQ(plugins.Calls(), expected);
@@ -104,11 +98,14 @@ TEST(Dll, EveryAnswerOutOfRangeStopsWithItsCodeAndUnloads) {
         std::string text;
         std::string lastCall;  // the last call before the unload
     } cases[] = {
-        {"width 300", "scripted", TableOf(300, 10, 4), ecOutWidthTooLarge, "設定値[300] 制限値[256]", "MakeImageSize(32,32)"},
-        {"width 31", "scripted", TableOf(31, 31, 4), ecOutWidthTooSmall, "設定値[31] 制限値[32]", "MakeImageSize(32,32)"},
+        {"width 300", "scripted", TableOf(300, 10, 4), ecOutWidthTooLarge, "設定値[300] 制限値[256]",
+         "MakeImageSize(32,32)"},
+        {"width 31", "scripted", TableOf(31, 31, 4), ecOutWidthTooSmall, "設定値[31] 制限値[32]",
+         "MakeImageSize(32,32)"},
         {"height 257", "scripted", TableOf(64, 257, 4), ecOutHeightTooLarge, "設定値[257] 制限値[256]",
          "MakeImageSize(32,32)"},
-        {"height 31", "scripted", TableOf(64, 31, 4), ecOutHeightTooSmall, "設定値[31] 制限値[32]", "MakeImageSize(32,32)"},
+        {"height 31", "scripted", TableOf(64, 31, 4), ecOutHeightTooSmall, "設定値[31] 制限値[32]",
+         "MakeImageSize(32,32)"},
         {"lowest width", "scripted", TableOf(INT_MIN, 64, 4), ecOutWidthTooSmall, "設定値[-2147483648] 制限値[32]",
          "MakeImageSize(32,32)"},
         {"no size set", "scripted",
@@ -118,15 +115,18 @@ TEST(Dll, EveryAnswerOutOfRangeStopsWithItsCodeAndUnloads) {
              return s;
          }(),
          ecOutWidthTooSmall, "設定値[0] 制限値[32]", "MakeImageSize(32,32)"},
-        {"x 32", "scripted", AnswerAt(3, 5, bad, 0), ecSourceXOutside, "設定値[32] 制限値[32]", Call("MakeTransMethod", {32, 32, 3, 5})},
-        {"x -1", "scripted", AnswerAt(0, 0, -1, 0), ecSourceXNegative, "設定値[-1] 制限値[0]", Call("MakeTransMethod", {32, 32, 0, 0})},
+        {"x 32", "scripted", AnswerAt(3, 5, bad, 0), ecSourceXOutside, "設定値[32] 制限値[32]",
+         PluginCall("MakeTransMethod", {32, 32, 3, 5})},
+        {"x -1", "scripted", AnswerAt(0, 0, -1, 0), ecSourceXNegative, "設定値[-1] 制限値[0]",
+         PluginCall("MakeTransMethod", {32, 32, 0, 0})},
         {"y 32", "scripted", AnswerAt(31, 31, 0, bad), ecSourceYOutside, "設定値[32] 制限値[32]",
-         Call("MakeTransMethod", {32, 32, 31, 31})},
-        {"y -1", "scripted", AnswerAt(7, 0, 0, -1), ecSourceYNegative, "設定値[-1] 制限値[0]", Call("MakeTransMethod", {32, 32, 7, 0})},
+         PluginCall("MakeTransMethod", {32, 32, 31, 31})},
+        {"y -1", "scripted", AnswerAt(7, 0, 0, -1), ecSourceYNegative, "設定値[-1] 制限値[0]",
+         PluginCall("MakeTransMethod", {32, 32, 7, 0})},
         {"x 40 and y -5", "scripted", AnswerAt(0, 1, 40, -5), ecSourceXOutside, "設定値[40] 制限値[32]",
-         Call("MakeTransMethod", {32, 32, 0, 1})},
+         PluginCall("MakeTransMethod", {32, 32, 0, 1})},
         {"highest y", "scripted", AnswerAt(0, 1, 0, INT_MAX), ecSourceYOutside, "設定値[2147483647] 制限値[32]",
-         Call("MakeTransMethod", {32, 32, 0, 1})},
+         PluginCall("MakeTransMethod", {32, 32, 0, 1})},
         {"symmetry 0", "scripted", TableOf(32, 32, 0), ecBadSymmetryType, "変換タイプ[0]", "SymmetryType"},
         {"symmetry 5", "scripted", TableOf(32, 32, 5), ecBadSymmetryType, "変換タイプ[5]", "SymmetryType"},
         {"symmetry -1", "scripted", TableOf(32, 32, -1), ecBadSymmetryType, "変換タイプ[-1]", "SymmetryType"},

@@ -223,7 +223,8 @@ TEST_F(Generator, APlugInLibraryMakesTheTile) {
     };
     // The mirror sample does what the built-in rectangle kind does; the stored kind and
     // its aspect play no part.
-    const Bitmap mirrored = tileFrom({{"TransType", "2"}, {"DllFileName", MOSV_MIRROR_PLUGIN}, {"UnitType", "4"}, {"XY", "5"}});
+    const Bitmap mirrored =
+        tileFrom({{"TransType", "2"}, {"DllFileName", MOSV_MIRROR_PLUGIN}, {"UnitType", "4"}, {"XY", "5"}});
     const Bitmap rectangle = tileFrom({{"UnitType", "4"}});
     ASSERT_EQ(mirrored.Width(), 62);
     ASSERT_EQ(mirrored.Height(), 62);
@@ -236,10 +237,12 @@ TEST_F(Generator, APlugInLibraryMakesTheTile) {
     ASSERT_EQ(folded.Width(), 62);
     for (int x = 0; x < 32; ++x)
         for (int y = 0; y < 32; ++y)
-            ASSERT_EQ(std::memcmp(folded.ScanLine(31 - y) + 3 * x, folded.ScanLine(31 - x) + 3 * y, 3), 0) << x << "," << y;
+            ASSERT_EQ(std::memcmp(folded.ScanLine(31 - y) + 3 * x, folded.ScanLine(31 - x) + 3 * y, 3), 0)
+                << x << "," << y;
 
     const std::string missing = work / "missing.so";
-    config.WriteRegistry(Settings({{"TransType", "2"}, {"DllFileName", missing}, {"OutBmpFileName", work / "none.bmp"}}));
+    config.WriteRegistry(
+        Settings({{"TransType", "2"}, {"DllFileName", missing}, {"OutBmpFileName", work / "none.bmp"}}));
     const Outcome outcome = RunGenerator({picture});
     EXPECT_EQ(outcome.exitCode, 0);
     EXPECT_EQ(outcome.errorText, "DLLの呼び出しに失敗しました。:7\nファイル[" + missing + "]\n");

@@ -14,12 +14,6 @@ std::vector<std::string>& Log() {
     return log;
 }
 
-std::string Arguments(std::initializer_list<std::int32_t> values) {
-    std::string text = "(";
-    for (const std::int32_t v : values) text += (text.size() > 1 ? "," : "") + std::to_string(v);
-    return text + ")";
-}
-
 }  // namespace
 
 ScriptedPlugins::ScriptedPlugins(PluginScript script) {
@@ -34,6 +28,17 @@ ScriptedPlugins::~ScriptedPlugins() {
 
 const std::vector<std::string>& ScriptedPlugins::Calls() const { return Log(); }
 
+std::string PluginCall(const char* name, std::initializer_list<std::int32_t> arguments) {
+    std::string text = name;
+    char separator = '(';
+    for (const std::int32_t a : arguments) {
+        text += separator;
+        text += std::to_string(a);
+        separator = ',';
+    }
+    return text + ")";
+}
+
 std::string TestPluginPath(const std::string& name) { return std::string(MOSV_TEST_PLUGIN_DIR) + "/" + name + ".so"; }
 
 void TestPluginLoaded() { Log().push_back("load"); }
@@ -46,13 +51,13 @@ std::int32_t TestPluginMarker() {
 }
 
 void TestPluginImageSize(std::int32_t Width, std::int32_t Height, std::int32_t* OutWidth, std::int32_t* OutHeight) {
-    Log().push_back("MakeImageSize" + Arguments({Width, Height}));
+    Log().push_back(PluginCall("MakeImageSize", {Width, Height}));
     Script().imageSize(Width, Height, OutWidth, OutHeight);
 }
 
 void TestPluginTransMethod(std::int32_t OutWidth, std::int32_t OutHeight, std::int32_t X, std::int32_t Y,
                            std::int32_t* SrcX, std::int32_t* SrcY) {
-    Log().push_back("MakeTransMethod" + Arguments({OutWidth, OutHeight, X, Y}));
+    Log().push_back(PluginCall("MakeTransMethod", {OutWidth, OutHeight, X, Y}));
     Script().transMethod(OutWidth, OutHeight, X, Y, SrcX, SrcY);
 }
 

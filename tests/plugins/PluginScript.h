@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -16,11 +17,11 @@ struct PluginScript {
         };
     std::function<void(std::int32_t OutW, std::int32_t OutH, std::int32_t X, std::int32_t Y, std::int32_t* SrcX,
                        std::int32_t* SrcY)>
-        transMethod = [](std::int32_t, std::int32_t, std::int32_t X, std::int32_t Y, std::int32_t* SrcX,
-                         std::int32_t* SrcY) {
-            *SrcX = X;
-            *SrcY = Y;
-        };
+        transMethod =
+            [](std::int32_t, std::int32_t, std::int32_t X, std::int32_t Y, std::int32_t* SrcX, std::int32_t* SrcY) {
+                *SrcX = X;
+                *SrcY = Y;
+            };
     std::function<std::int32_t()> symmetry = [] { return 4; };
 };
 
@@ -36,6 +37,10 @@ public:
 
     const std::vector<std::string>& Calls() const;
 };
+
+/// A call as Calls() records it: PluginCall("MakeImageSize", {64, 64}) is
+/// "MakeImageSize(64,64)".
+std::string PluginCall(const char* name, std::initializer_list<std::int32_t> arguments);
 
 /// The path of test plug-in `name`: "scripted", "without_LumivexaDLL" (and so on for each
 /// export), "throwing".

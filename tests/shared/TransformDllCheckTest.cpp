@@ -33,11 +33,8 @@ TEST(TransformDllCheck, OnlyTheMarkersSecondAnswerCountsAndAWrongOneOnlyWarns) {
         std::vector<std::int32_t> answers;
         bool warned;
     } cases[] = {
-        {"answers 1", {1, 1}, false},
-        {"answers 0", {0, 0}, true},
-        {"answers 2", {2, 2}, true},
-        {"0, then 1", {0, 1}, false},
-        {"1, then 0", {1, 0}, true},
+        {"answers 1", {1, 1}, false}, {"answers 0", {0, 0}, true}, {"answers 2", {2, 2}, true},
+        {"0, then 1", {0, 1}, false}, {"1, then 0", {1, 0}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -67,7 +64,9 @@ TEST(TransformDllCheck, ALibraryThatDoesNotLoadOrHasNoMarkerIsShownAndStopsTheCa
         {"no such file", missing, "DLLの呼び出しに失敗しました。:7\nファイル[" + missing + "]", {}},
         {"not a library", text, "DLLの呼び出しに失敗しました。:7\nファイル[" + text + "]", {}},
         {"empty name", "", "DLLの呼び出しに失敗しました。:7\nファイル[]", {}},
-        {"no marker", TestPluginPath("without_LumivexaDLL"), "関数が呼び出せませんでした。:8\n関数名[LumivexaDLL]",
+        {"no marker",
+         TestPluginPath("without_LumivexaDLL"),
+         "関数が呼び出せませんでした。:8\n関数名[LumivexaDLL]",
          {"load", "unload"}},
         // A bare name goes through the loader's own search and finds the system library.
         {"system library", "libc.so.6", "関数が呼び出せませんでした。:8\n関数名[LumivexaDLL]", {}},
