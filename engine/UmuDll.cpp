@@ -9,6 +9,18 @@ std::string LimitText(std::int32_t Value, std::int32_t Limit) {
     return "設定値[" + std::to_string(Value) + "] 制限値[" + std::to_string(Limit) + "]";
 }
 
+/// The library's export `name`; a missing one is recorded with its name and stops.
+template <typename Function>
+Function* RequireExport(TMakeUnit& unit, const DynamicLibrary& library, const char* name) {
+    Function* function = library.Lookup<Function>(name);
+    if (!function) {
+        unit.ErrorCode = ecDllFunctionMissing;
+        unit.ErrorText = std::string("関数名[") + name + "]";
+        Abort();
+    }
+    return function;
+}
+
 }  // namespace
 
 void TDll::BuildMap() {
@@ -22,19 +34,10 @@ void TDll::BuildMap() {
         ErrorText = "ファイル[" + DllFileName + "]";
         Abort();
     }
-    auto lookup = [&]<typename Function>(Function*, const char* name) {
-        Function* function = library.Lookup<Function>(name);
-        if (!function) {
-            ErrorCode = ecDllFunctionMissing;
-            ErrorText = std::string("関数名[") + name + "]";
-            Abort();
-        }
-        return function;
-    };
-    const auto marker = lookup(&LumivexaDLL, "LumivexaDLL");
-    const auto imageSize = lookup(&MakeImageSize, "MakeImageSize");
-    const auto transMethod = lookup(&MakeTransMethod, "MakeTransMethod");
-    const auto symmetryType = lookup(&SymmetryType, "SymmetryType");
+    const auto marker = RequireExport<decltype(LumivexaDLL)>(*this, library, "LumivexaDLL");
+    const auto imageSize = RequireExport<decltype(MakeImageSize)>(*this, library, "MakeImageSize");
+    const auto transMethod = RequireExport<decltype(MakeTransMethod)>(*this, library, "MakeTransMethod");
+    const auto symmetryType = RequireExport<decltype(SymmetryType)>(*this, library, "SymmetryType");
 
     // Our own tests raise EAbort with the code recorded; anything the library raises
     // leaves it as our own exception, before the library is unloaded.
