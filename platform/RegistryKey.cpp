@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "Exceptions.h"
+#include "IntegerText.h"
 #include "RegistryFile.h"
 
 namespace {
@@ -134,23 +135,6 @@ void ReplaceFile(const std::string& path, const std::string& text, mode_t mode) 
         unlink(temporary.c_str());
         Fail("Cannot write the registry file", path, error);
     }
-}
-
-std::int32_t StrToIntDef(std::string_view text, std::int32_t defaultValue) {
-    std::size_t i = 0;
-    while (i < text.size() && text[i] == ' ') ++i;
-    const bool negative = i < text.size() && text[i] == '-';
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    if (i == text.size()) return defaultValue;
-    std::int64_t value = 0;
-    for (; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9') return defaultValue;
-        value = value * 10 + (text[i] - '0');
-        if (value > std::int64_t{INT32_MAX} + 1) return defaultValue;
-    }
-    if (negative) value = -value;
-    if (value > INT32_MAX) return defaultValue;
-    return static_cast<std::int32_t>(value);
 }
 
 }  // namespace

@@ -1,0 +1,129 @@
+#include "StandardLibrary.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "Exceptions.h"
+#include "StartedScripts.h"
+#include "TempFolder.h"
+
+namespace {
+
+std::string CurrentFolder() {
+    char path[PATH_MAX];
+    return getcwd(path, sizeof path) ? path : "";
+}
+
+// Records where it ran and with which arguments, one per line.
+constexpr char kRecorder[] =
+    "{ pwd; for a in \"$@\"; do echo \"$a\"; done; } > \"$RECORD.tmp\" && /bin/mv \"$RECORD.tmp\" \"$RECORD\"\n";
+
+}  // namespace
+
+TEST(FolderExists, AnswersWhetherThePathCanBeEnteredAndKeepsTheCurrentFolder) {
+    TempFolder folder;
+    std::filesystem::create_directory(folder / "sub");
+    std::ofstream(folder / "file.txt") << "x";
+    const std::string before = CurrentFolder();
+    const struct {
+        std::string path;
+        bool exists;
+    } cases[] = {
+        {folder.Path(), true},   {folder / "sub", true}, {folder / "sub/", true}, {".", true},
+        {folder / "none", false}, {folder / "file.txt", false}, {"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(FolderExists(c.path), c.exists);
+        EXPECT_EQ(CurrentFolder(), before);
+    }
+}
+
+TEST(FolderExists, TakesARelativePathFromTheCurrentFolder) {
+    TempFolder folder;
+    std::filesystem::create_directory(folder / "sub");
+    const std::string before = CurrentFolder();
+    ASSERT_EQ(chdir(folder.Path().c_str()), 0);
+    EXPECT_TRUE(FolderExists("sub"));
+    EXPECT_FALSE(FolderExists("none"));
+    ASSERT_EQ(chdir(before.c_str()), 0);
+}
+
+TEST(FolderExists, ACurrentFolderThatIsGoneRaisesInOutError) {
+    TempFolder folder;
+    std::filesystem::create_directory(folder / "gone");
+    const std::string before = CurrentFolder();
+    ASSERT_EQ(chdir((folder / "gone").c_str()), 0);
+    ASSERT_EQ(rmdir((folder / "gone").c_str()), 0);
+    EXPECT_THROW(FolderExists(folder.Path()), EInOutError);
+    ASSERT_EQ(chdir(before.c_str()), 0);
+}
+
+TEST(ExecuteFile, AMissingFileGives2AndStartsNothing) {
+    TempFolder folder;
+    WriteScript(folder / "other", kRecorder);
+    ScopedEnvironment record("RECORD", (folder / "record").c_str());
+    for (const std::string& name : {std::string("MosvExe"), folder / "MosvExe", std::string("")}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ExecuteFile(name, "", folder.Path(), SW_HIDE), SE_ERR_FNF);
+    }
+    EXPECT_EQ(ExecuteFile("other", "", folder / "none", SW_HIDE), SE_ERR_FNF) << "looked up in the missing folder";
+    EXPECT_FALSE(std::filesystem::exists(folder / "record"));
+}
+
+TEST(ExecuteFile, StartsAProgramDetachedInTheFolderWithItsParametersAsAList) {
+    TempFolder folder;
+    std::filesystem::create_directory(folder / "run");
+    WriteScript(folder / "run/program", kRecorder);
+    ScopedEnvironment record("RECORD", (folder / "record").c_str());
+    const std::string before = CurrentFolder();
+
+    EXPECT_GT(ExecuteFile("program", "one  'two three'", folder / "run", SW_HIDE), 32);
+    EXPECT_EQ(WaitForFile(folder / "record"), folder / "run\none\n'two\nthree'\n") << "no shell reads the parameters";
+    EXPECT_EQ(CurrentFolder(), before);
+}
+
+TEST(ExecuteFile, ARelativeNameWithARelativeFolderRunsThatFile) {
+    TempFolder folder;
+    std::filesystem::create_directory(folder / "run");
+    WriteScript(folder / "run/program", kRecorder);
+    ScopedEnvironment record("RECORD", (folder / "record").c_str());
+    const std::string before = CurrentFolder();
+    ASSERT_EQ(chdir(folder.Path().c_str()), 0);
+    const std::int32_t result = ExecuteFile("program", "", "run", SW_HIDE);
+    ASSERT_EQ(chdir(before.c_str()), 0);
+
+    EXPECT_GT(result, 32);
+    EXPECT_EQ(WaitForFile(folder / "record"), folder / "run\n");
+}
+
+TEST(ExecuteFile, OpensAnyOtherFileWithTheAssociatedProgram) {
+    TempFolder folder;
+    std::filesystem::create_directory(folder / "bin");
+    WriteScript(folder / "bin/xdg-open", kRecorder);
+    std::ofstream(folder / "Mosv.html") << "<html></html>";
+    ScopedEnvironment path("PATH", (folder / "bin").c_str());
+    ScopedEnvironment record("RECORD", (folder / "record").c_str());
+
+    EXPECT_GT(ExecuteFile("Mosv.html", "ignored", folder.Path(), SW_SHOW), 32);
+    EXPECT_EQ(WaitForFile(folder / "record"), folder.Path() + "\n" + (folder / "Mosv.html") + "\n");
+}
+
+TEST(ExecuteFile, FailuresToStartGiveTheirCodes) {
+    TempFolder folder;
+    std::ofstream(folder / "page.html") << "<html></html>";
+    std::ofstream(folder / "garbage") << "\x01\x02 no program";
+    chmod((folder / "garbage").c_str(), 0755);
+    ScopedEnvironment path("PATH", (folder / "empty").c_str());
+
+    EXPECT_EQ(ExecuteFile("page.html", "", folder.Path(), SW_SHOW), SE_ERR_NOASSOC) << "no opener on PATH";
+    EXPECT_EQ(ExecuteFile("garbage", "", folder.Path(), SW_HIDE), ERROR_BAD_FORMAT);
+    EXPECT_EQ(ExecuteFile(folder / "page.html", "", folder / "none", SW_SHOW), SE_ERR_PNF);
+}
