@@ -65,10 +65,7 @@ std::string ResolveIn(const std::string& Folder, const std::string& FileName) {
     return Folder.back() == '/' ? Folder + FileName : Folder + "/" + FileName;
 }
 
-bool IsProgram(const std::string& Path) {
-    struct stat info{};
-    return stat(Path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(Path.c_str(), X_OK) == 0;
-}
+bool IsProgram(const std::string& Path) { return FileExists(Path) && access(Path.c_str(), X_OK) == 0; }
 
 /// The program that opens files with the desktop's associated program, found on PATH;
 /// "" when there is none.
@@ -179,6 +176,11 @@ std::int32_t ExecuteFile(const std::string& FileName, const std::string& Paramet
         error = StartDetached(opener, {absolute}, Folder);
     }
     return error == 0 ? kStarted : StartFailure(error);
+}
+
+bool FileExists(const std::string& FileName) {
+    struct stat info{};
+    return stat(FileName.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
 bool FolderExists(const std::string& Path) {

@@ -1,0 +1,299 @@
+#include "Main.h"
+
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFocusEvent>
+#include <QMimeData>
+#include <QStyle>
+#include <QUrl>
+
+#include "FileNames.h"
+#include "IntegerText.h"
+#include "Picture.h"
+#include "PictureFileDialog.h"
+#include "ProgramFile.h"
+#include "RunHandler.h"
+#include "StandardLibrary.h"
+#include "UCommon.h"
+#include "UDlgRotateNum.h"
+
+namespace {
+
+constexpr char kGenerator[] = "MosvExe";
+constexpr char kHelpPage[] = "Mosv.html";
+constexpr char kNotFound[] = " が見つかりません";
+constexpr char kHelpExplanation[] =
+    "\n\nヘルプを見るためには実行ファイルのあるフォルダの中に\nMosv.html がなければいけません\n";
+
+QString ToQt(const std::string& text) { return QString::fromStdString(text); }
+std::string TextOf(const QLineEdit* edit) { return edit->text().toStdString(); }
+
+/// The folder of the program's own file, ending with "/"; "" when the system will not
+/// name the file.
+std::string ProgramFolder() {
+    const std::string program = ProgramFile();
+    if (program.empty()) return "";
+    const std::string folder = ExtractFileDir(program);
+    return folder.back() == '/' ? folder : folder + "/";
+}
+
+}  // namespace
+
+TfrmMain::TfrmMain(QWidget* parent) : QDialog(parent) {
+    ui.setupUi(this);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFixedSize(size());
+    ui.edtSize->setAttribute(Qt::WA_InputMethodEnabled, false);
+    ui.edtSize->installEventFilter(this);
+    ui.bbnHelp->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+    ui.bbnOK->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    ui.bbnExit->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    ui.bbnUpdate->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    ui.bbnExecute->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+    ui.bbnAbout->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
+    for (QPushButton* browse : {ui.bbnBrows, ui.bbnImageFolder, ui.bbnDll})
+        browse->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    dlgAbout.Version = "0.11.0";
+    dlgAbout.Year = "2025-2026";
+    dlgAbout.Copyright = "Ruv";
+
+    Connect(ui.rdbImageFile, &TfrmMain::rdbImageFileClick);
+    Connect(ui.rdbImageFolder, &TfrmMain::rdbImageFolderClick);
+    Connect(ui.rdbBasic, &TfrmMain::rdbBasicClick);
+    Connect(ui.rdbDLL, &TfrmMain::rdbDLLClick);
+    connect(ui.cmbTransMethod, &QComboBox::currentIndexChanged, this, [this] { cmbTransMethodChange(); });
+    connect(ui.srbSize, &QScrollBar::valueChanged, this, [this] { srbSizeChange(); });
+    Connect(ui.bbnBrows, &TfrmMain::bbnBrowsClick);
+    Connect(ui.bbnImageFolder, &TfrmMain::bbnImageFolderClick);
+    Connect(ui.bbnDll, &TfrmMain::bbnDllClick);
+    Connect(ui.bbnDetail, &TfrmMain::bbnDetailClick);
+    Connect(ui.bbnOK, &TfrmMain::bbnOKClick);
+    Connect(ui.bbnExit, &TfrmMain::bbnExitClick);
+    Connect(ui.bbnUpdate, &TfrmMain::bbnUpdateClick);
+    Connect(ui.bbnExecute, &TfrmMain::bbnExecuteClick);
+    Connect(ui.bbnAbout, &TfrmMain::bbnAboutClick);
+    Connect(ui.bbnHelp, &TfrmMain::bbnHelpClick);
+
+    FormCreate();
+}
+
+TfrmMain::~TfrmMain() {
+    RunHandler([this] { FormDestroy(); });
+}
+
+void TfrmMain::Connect(QAbstractButton* button, void (TfrmMain::*handler)()) {
+    connect(button, &QAbstractButton::clicked, this, [this, handler] { RunHandler([this, handler] { (this->*handler)(); }); });
+}
+
+void TfrmMain::FormCreate() {
+    FReg = std::make_unique<TMosvReg>();
+    switch (FReg->ImageSource) {
+        case isFile: rdbImageFileClick(); break;
+        case isFolder: rdbImageFolderClick(); break;
+    }
+    ui.edtFileName->setText(ToQt(FReg->BmpFileName));
+    ui.edtImageFolder->setText(ToQt(FReg->ImageFolderName));
+    ui.edtOutFile->setText(ToQt(FReg->OutBmpFileName));
+    ui.edtSize->setText(QString::number(FReg->Size));
+    // The bar clamps into its range and rewrites the edit only when its position moves.
+    ui.srbSize->setValue(FReg->Size);
+    ui.srbXY->setValue(FReg->XY);
+    // The list has no entry 8 (the reserved kind): the combo is then left without one.
+    ui.cmbTransMethod->setCurrentIndex(UnitTypeToItemIndex(FReg->UnitType));
+    UpdateDetailButton(ui.cmbTransMethod->currentIndex());
+    ui.ckbShuffle->setChecked(FReg->Shuffle);
+    ui.ckbShadeOff->setChecked(FReg->ShadeOff);
+    ui.ckbBrightness->setChecked(FReg->Brightness);
+    switch (FReg->TransType) {
+        case ttBasic: rdbBasicClick(); break;
+        case ttDll: rdbDLLClick(); break;
+    }
+    ui.edtDll->setText(ToQt(FReg->DllFileName));
+    setAcceptDrops(true);
+}
+
+void TfrmMain::FormDestroy() { TMosvReg::Free(FReg); }
+
+// ---- Enabling rules
+
+void TfrmMain::rdbImageFileClick() {
+    ui.rdbImageFile->setChecked(true);
+    ui.edtImageFolder->setEnabled(false);
+    ui.bbnImageFolder->setEnabled(false);
+    ui.bbnBrows->setEnabled(true);
+    ui.edtFileName->setEnabled(true);
+}
+
+void TfrmMain::rdbImageFolderClick() {
+    ui.rdbImageFolder->setChecked(true);
+    ui.bbnBrows->setEnabled(false);
+    ui.edtFileName->setEnabled(false);
+    ui.edtImageFolder->setEnabled(true);
+    ui.bbnImageFolder->setEnabled(true);
+}
+
+void TfrmMain::rdbBasicClick() {
+    ui.rdbBasic->setChecked(true);
+    ui.cmbTransMethod->setEnabled(true);
+    if (isActiveWindow()) ui.cmbTransMethod->setFocus();
+    ui.edtDll->setEnabled(false);
+    ui.bbnDll->setEnabled(false);
+}
+
+void TfrmMain::rdbDLLClick() {
+    ui.rdbDLL->setChecked(true);
+    ui.edtDll->setEnabled(true);
+    if (isActiveWindow()) ui.edtDll->setFocus();
+    ui.bbnDll->setEnabled(true);
+    ui.cmbTransMethod->setEnabled(false);
+}
+
+void TfrmMain::cmbTransMethodChange() { UpdateDetailButton(ui.cmbTransMethod->currentIndex()); }
+
+// The multiplier belongs to the distorted square alone; the mode buttons leave it be.
+void TfrmMain::UpdateDetailButton(int ItemIndex) {
+    ui.bbnDetail->setEnabled(ItemIndexToUnitType(ItemIndex) == utRotateCompress);
+}
+
+// ---- Size coupling: the bar holds the size, the edit shows it
+
+void TfrmMain::srbSizeChange() { ui.edtSize->setText(QString::number(ui.srbSize->value())); }
+
+void TfrmMain::edtSizeExit() {
+    try {
+        ui.srbSize->setValue(StrToInt(TextOf(ui.edtSize)));
+        ui.edtSize->setText(QString::number(ui.srbSize->value()));
+    } catch (const EConvertError&) {
+        // A text that is no number stays as typed; the bar keeps its position.
+    }
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+    // Leaving the edit for another control, not the window losing the focus, ends an entry.
+    if (watched == ui.edtSize && event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) edtSizeExit();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// ---- File drop and browse buttons
+
+void TfrmMain::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+// Only the first dropped file counts; nothing is checked and the mode stays.
+void TfrmMain::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (!urls.isEmpty()) ui.edtFileName->setText(urls.first().toLocalFile());
+    event->acceptProposedAction();
+}
+
+void TfrmMain::bbnBrowsClick() {
+    PictureFileDialog dlgOpen(this);
+    if (dlgOpen.exec() == QDialog::Accepted) ui.edtFileName->setText(dlgOpen.selectedFiles().value(0));
+}
+
+void TfrmMain::bbnDllClick() {
+    QFileDialog dlgDll(this, QString(), QString(), QStringLiteral("DLLﾌｧｲﾙ(*.so)"));
+    if (dlgDll.exec() == QDialog::Accepted) ui.edtDll->setText(dlgDll.selectedFiles().value(0));
+}
+
+void TfrmMain::bbnImageFolderClick() {
+    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("イメージフォルダの選択"),
+                                                             QStringLiteral("/"));
+    if (!folder.isEmpty()) ui.edtImageFolder->setText(folder);
+}
+
+// ---- Storing and the action buttons
+
+// Every check comes before the first copy, so a failed one leaves the record and the
+// registry as they were.
+void TfrmMain::SaveSettings() {
+    if (ui.rdbImageFile->isChecked()) {
+        const std::string file = TextOf(ui.edtFileName);
+        if (!FileExists(file)) {
+            ShowErrorMessage("ファイル" + file + "がありません。");
+            ui.edtFileName->setFocus();
+            Abort();
+        }
+        const std::unique_ptr<Picture> picture = LoadPicture(file);
+        const double side = ui.srbSize->value() * 4;
+        if (side * 1.5 > picture->Width() || side * 1.5 > picture->Height()) {
+            ShowErrorMessage("元の画像が小さすぎます。\n(もっと大きな画像を設定してください)");
+            Abort();
+        }
+    } else if (ui.rdbImageFolder->isChecked() && !FolderExists(TextOf(ui.edtImageFolder))) {
+        ShowErrorMessage("フォルダ" + TextOf(ui.edtImageFolder) + "がありません。");
+        ui.edtImageFolder->setFocus();
+        Abort();
+    }
+    if (ui.rdbDLL->isChecked()) CheckTransformDll(TextOf(ui.edtDll));
+
+    FReg->ImageSource = ui.rdbImageFile->isChecked() ? isFile : isFolder;
+    FReg->BmpFileName = TextOf(ui.edtFileName);
+    FReg->ImageFolderName = TextOf(ui.edtImageFolder);
+    FReg->OutBmpFileName = TextOf(ui.edtOutFile);
+    FReg->UnitType = ItemIndexToUnitType(ui.cmbTransMethod->currentIndex());
+    FReg->SetSize(ui.srbSize->value());
+    FReg->SetXY(ui.srbXY->value());
+    FReg->Shuffle = ui.ckbShuffle->isChecked();
+    FReg->ShadeOff = ui.ckbShadeOff->isChecked();
+    FReg->Brightness = ui.ckbBrightness->isChecked();
+    FReg->TransType = ui.rdbBasic->isChecked() ? ttBasic : ttDll;
+    FReg->DllFileName = TextOf(ui.edtDll);
+    FReg->Save();
+}
+
+void TfrmMain::bbnOKClick() {
+    SaveSettings();
+    close();
+}
+
+void TfrmMain::bbnExitClick() { close(); }
+
+void TfrmMain::bbnUpdateClick() { SaveSettings(); }
+
+void TfrmMain::bbnExecuteClick() {
+    bbnUpdateClick();
+    const std::string folder = ProgramFolder();
+    if (!FolderExists(folder)) {
+        ShowErrorMessage(folder + kNotFound);
+        return;
+    }
+    if (ExecuteFile(kGenerator, "", folder, SW_HIDE) == SE_ERR_FNF) ShowErrorMessage(kGenerator + std::string(kNotFound));
+}
+
+void TfrmMain::bbnHelpClick() {
+    const std::string folder = ProgramFolder();
+    if (!FolderExists(folder)) {
+        ShowErrorMessage(folder + kNotFound + kHelpExplanation);
+        return;
+    }
+    if (ExecuteFile(kHelpPage, "", folder, SW_SHOW) == SE_ERR_FNF)
+        ShowErrorMessage(kHelpPage + std::string(kNotFound) + kHelpExplanation);
+}
+
+void TfrmMain::bbnDetailClick() {
+    if (ItemIndexToUnitType(ui.cmbTransMethod->currentIndex()) != utRotateCompress) {
+        ShowErrorMessage("Error: DetailClick");
+        Abort();
+    }
+    TfrmRotateNum dialog(this);
+    dialog.SetValue(FReg->Rotate);
+    if (dialog.exec() == QDialog::Accepted && ItemIndexToUnitType(ui.cmbTransMethod->currentIndex()) == utRotateCompress)
+        FReg->SetRotate(dialog.GetValue());
+}
+
+void TfrmMain::bbnAboutClick() { dlgAbout.Execute(); }
+
+// ---- Closing
+
+// Closing ends the program; the record is written when the window is destroyed.
+void TfrmMain::closeEvent(QCloseEvent* event) { event->accept(); }
+
+void TfrmMain::reject() { RunHandler([this] { bbnExitClick(); }); }
