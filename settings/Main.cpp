@@ -11,6 +11,7 @@
 
 #include "FileNames.h"
 #include "IntegerText.h"
+#include "LabelFit.h"
 #include "Picture.h"
 #include "PictureFileDialog.h"
 #include "ProgramFile.h"
@@ -46,6 +47,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(size());
+    FitLabelsToText(*this);
     ui.edtSize->setAttribute(Qt::WA_InputMethodEnabled, false);
     ui.edtSize->installEventFilter(this);
     ui.bbnHelp->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));

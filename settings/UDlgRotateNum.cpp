@@ -5,6 +5,7 @@
 
 #include "Exceptions.h"
 #include "IntegerText.h"
+#include "LabelFit.h"
 #include "RunHandler.h"
 #include "StandardLibrary.h"
 
@@ -15,6 +16,7 @@ constexpr std::int32_t kHighest = 20;
 
 TfrmRotateNum::TfrmRotateNum(QWidget* parent) : QDialog(parent) {
     ui.setupUi(this);
+    FitLabelsToText(*this);
     ui.bbnOK->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
     ui.bbnCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
     connect(ui.bbnOK, &QPushButton::clicked, this, [this] { RunHandler([this] { bbnOKClick(); }); });

@@ -1,0 +1,189 @@
+#include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QUrl>
+
+#include "WindowFixture.h"
+
+namespace {
+
+QString Text(QLineEdit* edit) { return edit->text(); }
+
+}  // namespace
+
+using SettingsWindow = SettingsWindowTest;
+
+TEST_F(SettingsWindow, FillsEveryControlFromTheStoredRecord) {
+    Store([](TMosvReg& reg) {
+        reg.ImageSource = isFolder;
+        reg.BmpFileName = "/pictures/sea.jpg";
+        reg.ImageFolderName = "/pictures";
+        reg.OutBmpFileName = "";
+        reg.Size = 20;
+        reg.XY = -3;
+        reg.UnitType = utShikaku;
+        reg.Shuffle = true;
+        reg.Brightness = true;
+        reg.TransType = ttDll;
+        reg.DllFileName = "libfold.so";
+    });
+    Open();
+    EXPECT_TRUE(Find<QRadioButton>("rdbImageFolder")->isChecked());
+    EXPECT_FALSE(Find<QRadioButton>("rdbImageFile")->isChecked());
+    EXPECT_EQ(Text(Find<QLineEdit>("edtFileName")), "/pictures/sea.jpg");
+    EXPECT_EQ(Text(Find<QLineEdit>("edtImageFolder")), "/pictures");
+    EXPECT_EQ(Text(Find<QLineEdit>("edtOutFile")), "");
+    EXPECT_EQ(Text(Find<QLineEdit>("edtSize")), "20");
+    EXPECT_EQ(Find<QScrollBar>("srbSize")->value(), 20);
+    EXPECT_EQ(Find<QScrollBar>("srbXY")->value(), -3);
+    EXPECT_EQ(Find<QComboBox>("cmbTransMethod")->currentText(), "長方形");
+    EXPECT_TRUE(Find<QCheckBox>("ckbShuffle")->isChecked());
+    EXPECT_FALSE(Find<QCheckBox>("ckbShadeOff")->isChecked());
+    EXPECT_TRUE(Find<QCheckBox>("ckbBrightness")->isChecked());
+    EXPECT_TRUE(Find<QRadioButton>("rdbDLL")->isChecked());
+    EXPECT_FALSE(Find<QRadioButton>("rdbBasic")->isChecked());
+    EXPECT_EQ(Text(Find<QLineEdit>("edtDll")), "libfold.so");
+}
+
+TEST_F(SettingsWindow, StoredValuesOutsideTheControlsRangesShowAsTheControlsTakeThem) {
+    const struct {
+        const char* name;
+        std::int32_t size;
+        std::int32_t xy;
+        TUnitType kind;
+        const char* sizeShown;
+        int sizeBar;
+        int xyBar;
+        int item;
+        bool detail;
+    } cases[] = {
+        {"size above the bar", 100, 0, utSankaku, "64", 64, 0, 0, false},
+        // The bar does not move from its start, so the edit keeps the stored number.
+        {"size below the bar", 5, 0, utSankaku, "5", 8, 0, 0, false},
+        {"aspect beyond the bar", 8, 9, utSankaku, "8", 8, 5, 0, false},
+        {"reserved kind: no entry", 8, 0, utReserved, "8", 8, 0, -1, false},
+        {"distorted square", 8, 0, utRotateCompress, "8", 8, 0, 5, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Store([&](TMosvReg& reg) {
+            reg.Size = c.size;
+            reg.XY = c.xy;
+            reg.UnitType = c.kind;
+        });
+        Open();
+        EXPECT_EQ(Text(Find<QLineEdit>("edtSize")), c.sizeShown);
+        EXPECT_EQ(Find<QScrollBar>("srbSize")->value(), c.sizeBar);
+        EXPECT_EQ(Find<QScrollBar>("srbXY")->value(), c.xyBar);
+        EXPECT_EQ(Find<QComboBox>("cmbTransMethod")->currentIndex(), c.item);
+        EXPECT_EQ(Find<QPushButton>("bbnDetail")->isEnabled(), c.detail);
+        Destroy();
+    }
+}
+
+TEST_F(SettingsWindow, DestroyingWritesTheRecordAsReadNotTheEditedControls) {
+    home.WriteRegistry(
+        "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Ruv\\Mosaiva\\Settings]\n\"Size\"=\"5\"\n\"Rotate\"=\"40\"\n");
+    Open();
+    Find<QLineEdit>("edtOutFile")->setText("edited.bmp");
+    Find<QCheckBox>("ckbShuffle")->setChecked(true);
+    Destroy();
+    EXPECT_EQ(Stored("Size"), "5");
+    EXPECT_EQ(Stored("Rotate"), "2");
+    EXPECT_EQ(Stored("OutBmpFileName"), "_mosvn.bmp");
+    EXPECT_EQ(Stored("Shuffle"), "0");
+    EXPECT_EQ(Stored("ImageSource"), "0");
+}
+
+TEST_F(SettingsWindow, ModeButtonsEnableTheirOwnControlsOnly) {
+    Open();
+    auto* edtFileName = Find<QLineEdit>("edtFileName");
+    auto* bbnBrows = Find<QPushButton>("bbnBrows");
+    auto* edtImageFolder = Find<QLineEdit>("edtImageFolder");
+    auto* bbnImageFolder = Find<QPushButton>("bbnImageFolder");
+    auto* cmbTransMethod = Find<QComboBox>("cmbTransMethod");
+    auto* edtDll = Find<QLineEdit>("edtDll");
+    auto* bbnDll = Find<QPushButton>("bbnDll");
+    auto* bbnDetail = Find<QPushButton>("bbnDetail");
+
+    EXPECT_TRUE(edtFileName->isEnabled() && bbnBrows->isEnabled());
+    EXPECT_FALSE(edtImageFolder->isEnabled() || bbnImageFolder->isEnabled());
+    EXPECT_TRUE(cmbTransMethod->isEnabled());
+    EXPECT_FALSE(edtDll->isEnabled() || bbnDll->isEnabled());
+
+    Find<QRadioButton>("rdbImageFolder")->click();
+    EXPECT_FALSE(Find<QRadioButton>("rdbImageFile")->isChecked());
+    EXPECT_FALSE(edtFileName->isEnabled() || bbnBrows->isEnabled());
+    EXPECT_TRUE(edtImageFolder->isEnabled() && bbnImageFolder->isEnabled());
+    Find<QRadioButton>("rdbImageFile")->click();
+    EXPECT_TRUE(edtFileName->isEnabled() && bbnBrows->isEnabled());
+    EXPECT_FALSE(edtImageFolder->isEnabled() || bbnImageFolder->isEnabled());
+
+    cmbTransMethod->setCurrentIndex(5);
+    EXPECT_TRUE(bbnDetail->isEnabled()) << "the distorted square has its value dialog";
+    Find<QRadioButton>("rdbDLL")->click();
+    EXPECT_FALSE(Find<QRadioButton>("rdbBasic")->isChecked());
+    EXPECT_TRUE(edtDll->isEnabled() && bbnDll->isEnabled());
+    EXPECT_FALSE(cmbTransMethod->isEnabled());
+    EXPECT_TRUE(bbnDetail->isEnabled()) << "follows the combo alone";
+    Find<QRadioButton>("rdbBasic")->click();
+    EXPECT_TRUE(cmbTransMethod->isEnabled());
+    EXPECT_FALSE(edtDll->isEnabled() || bbnDll->isEnabled());
+    cmbTransMethod->setCurrentIndex(6);
+    EXPECT_FALSE(bbnDetail->isEnabled());
+}
+
+TEST_F(SettingsWindow, TheSizeEditReachesTheBarWhenItLosesTheFocus) {
+    Open();
+    auto* edtSize = Find<QLineEdit>("edtSize");
+    auto* srbSize = Find<QScrollBar>("srbSize");
+    const auto leave = [&](Qt::FocusReason reason) {
+        QFocusEvent focusOut(QEvent::FocusOut, reason);
+        QApplication::sendEvent(edtSize, &focusOut);
+    };
+    const struct {
+        const char* typed;
+        const char* shown;
+        int bar;
+    } cases[] = {
+        {"20", "20", 20}, {"-3", "8", 8}, {"99", "64", 64}, {"7", "8", 8}, {" 9", "9", 9},
+        {"ab", "ab", 9},  {"", "", 9},    {"9 ", "9 ", 9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        edtSize->setText(c.typed);
+        leave(Qt::TabFocusReason);
+        EXPECT_EQ(Text(edtSize), c.shown);
+        EXPECT_EQ(srbSize->value(), c.bar);
+    }
+    EXPECT_TRUE(recorder.boxes.empty());
+
+    edtSize->setText("30");
+    leave(Qt::ActiveWindowFocusReason);
+    EXPECT_EQ(srbSize->value(), 9) << "another window taking the focus ends no entry";
+    srbSize->setValue(40);
+    EXPECT_EQ(Text(edtSize), "40");
+}
+
+TEST_F(SettingsWindow, ADropPutsTheFirstFileIntoTheFileEditAndKeepsTheMode) {
+    Store([](TMosvReg& reg) { reg.ImageSource = isFolder; });
+    TfrmMain& window = Open();
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile("/pictures/first.jpg"), QUrl::fromLocalFile("/pictures/second.png"),
+                   QUrl::fromLocalFile("/pictures/third.bmp")});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &drop);
+
+    EXPECT_EQ(Text(Find<QLineEdit>("edtFileName")), "/pictures/first.jpg");
+    EXPECT_FALSE(Find<QLineEdit>("edtFileName")->isEnabled());
+    EXPECT_TRUE(Find<QRadioButton>("rdbImageFolder")->isChecked());
+}

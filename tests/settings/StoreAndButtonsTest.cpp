@@ -1,0 +1,234 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <filesystem>
+#include <fstream>
+
+#include "Bitmap.h"
+#include "BmpWriter.h"
+#include "PluginScript.h"
+#include "StartedScripts.h"
+#include "TempFolder.h"
+#include "WindowFixture.h"
+
+namespace {
+
+constexpr char kTooSmall[] = "元の画像が小さすぎます。\n(もっと大きな画像を設定してください)";
+
+class StoreAndButtons : public SettingsWindowTest {
+protected:
+    std::string Picture(int width, int height) {
+        const std::string path = pictures / (std::to_string(width) + "x" + std::to_string(height) + ".bmp");
+        SaveBitmapFile(Bitmap(width, height), path);
+        return path;
+    }
+    void Click(const char* button) { Find<QPushButton>(button)->click(); }
+    void SetText(const char* edit, const std::string& text) {
+        Find<QLineEdit>(edit)->setText(QString::fromStdString(text));
+    }
+
+    TempFolder pictures;
+};
+
+}  // namespace
+
+TEST_F(StoreAndButtons, UpdateCopiesEveryControlIntoTheRecordAndWritesIt) {
+    Store([](TMosvReg& reg) { reg.Rotate = 12; });
+    Open();
+    Find<QRadioButton>("rdbImageFolder")->click();
+    SetText("edtImageFolder", pictures.Path());
+    SetText("edtFileName", "");
+    SetText("edtOutFile", "");
+    SetText("edtDll", "unchecked in basic mode");
+    Find<QComboBox>("cmbTransMethod")->setCurrentIndex(7);
+    Find<QScrollBar>("srbSize")->setValue(33);
+    Find<QScrollBar>("srbXY")->setValue(-5);
+    Find<QCheckBox>("ckbShadeOff")->setChecked(true);
+    Click("bbnUpdate");
+
+    EXPECT_TRUE(recorder.boxes.empty());
+    EXPECT_EQ(Stored("ImageSource"), "1");
+    EXPECT_EQ(Stored("ImageFolderName"), pictures.Path());
+    EXPECT_EQ(Stored("BmpFileName"), "") << "not looked at in folder mode";
+    EXPECT_EQ(Stored("OutBmpFileName"), "");
+    EXPECT_EQ(Stored("UnitType"), "5") << "no transform";
+    EXPECT_EQ(Stored("Size"), "33");
+    EXPECT_EQ(Stored("XY"), "-5");
+    EXPECT_EQ(Stored("ShadeOff"), "1");
+    EXPECT_EQ(Stored("Shuffle"), "0");
+    EXPECT_EQ(Stored("TransType"), "1");
+    EXPECT_EQ(Stored("DllFileName"), "unchecked in basic mode");
+    EXPECT_EQ(Stored("Rotate"), "12") << "left to the value dialog";
+}
+
+TEST_F(StoreAndButtons, StoringMendsWhatTheWindowCouldNotShow) {
+    Store([](TMosvReg& reg) {
+        reg.Size = 5;
+        reg.UnitType = utReserved;
+        reg.ImageSource = isFolder;
+        reg.ImageFolderName = "/";
+    });
+    Open();
+    Click("bbnUpdate");
+    EXPECT_EQ(Stored("Size"), "8");
+    EXPECT_EQ(Stored("UnitType"), "0");
+}
+
+TEST_F(StoreAndButtons, APictureFileMustBeAtLeastOneAndAHalfCutsWideAndHigh) {
+    const struct {
+        int size;
+        int width;
+        int height;
+        bool passes;
+    } cases[] = {
+        {8, 48, 48, true}, {8, 47, 48, false}, {8, 48, 47, false}, {64, 384, 384, true}, {64, 384, 383, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size) + ": " + std::to_string(c.width) + "x" + std::to_string(c.height));
+        recorder.boxes.clear();
+        Store([](TMosvReg& reg) { reg.OutBmpFileName = "before.bmp"; });
+        Open();
+        SetText("edtFileName", Picture(c.width, c.height));
+        SetText("edtOutFile", "after.bmp");
+        Find<QScrollBar>("srbSize")->setValue(c.size);
+        Click("bbnUpdate");
+        EXPECT_EQ(recorder.boxes, c.passes ? std::vector<std::string>{} : std::vector<std::string>{kTooSmall});
+        EXPECT_EQ(Stored("OutBmpFileName"), c.passes ? "after.bmp" : "before.bmp");
+        Destroy();
+    }
+}
+
+TEST_F(StoreAndButtons, AFailedSourceCheckShowsOneBoxAndStoresNothing) {
+    std::filesystem::create_directory(pictures / "folder");
+    std::ofstream(pictures / "notes.txt") << "no picture";
+    const struct {
+        const char* name;
+        bool folderMode;
+        std::string entry;
+        std::string box;
+    } cases[] = {
+        {"missing file", false, pictures / "none.bmp", "ファイル" + (pictures / "none.bmp") + "がありません。"},
+        {"empty file name", false, "", "ファイルがありません。"},
+        {"folder as file", false, pictures / "folder", "ファイル" + (pictures / "folder") + "がありません。"},
+        {"missing folder", true, pictures / "none", "フォルダ" + (pictures / "none") + "がありません。"},
+        {"file as folder", true, pictures / "notes.txt", "フォルダ" + (pictures / "notes.txt") + "がありません。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        recorder.boxes.clear();
+        Open();
+        const std::string before = home.ReadRegistry();
+        if (c.folderMode) Find<QRadioButton>("rdbImageFolder")->click();
+        SetText(c.folderMode ? "edtImageFolder" : "edtFileName", c.entry);
+        Click("bbnUpdate");
+        EXPECT_EQ(recorder.boxes, std::vector<std::string>{c.box});
+        EXPECT_EQ(home.ReadRegistry(), before);
+        Destroy();
+    }
+}
+
+TEST_F(StoreAndButtons, APictureThatCannotBeReadShowsTheLoadersMessage) {
+    const std::string notes = pictures / "notes.txt";
+    std::ofstream(notes) << "no picture";
+    Store([](TMosvReg& reg) { reg.OutBmpFileName = "before.bmp"; });
+    Open();
+    SetText("edtFileName", notes);
+    SetText("edtOutFile", "after.bmp");
+    Click("bbnUpdate");
+    ASSERT_EQ(recorder.boxes.size(), 1u);
+    EXPECT_NE(recorder.boxes[0].find("notes.txt"), std::string::npos) << recorder.boxes[0];
+    EXPECT_EQ(Stored("OutBmpFileName"), "before.bmp");
+}
+
+TEST_F(StoreAndButtons, APlugInThatIsNoPlugInStopsTheStoreAndAWrongMarkerOnlyWarns) {
+    PluginScript script;
+    script.marker = [] { return 0; };
+    ScriptedPlugins plugins(script);
+    const struct {
+        const char* name;
+        std::string library;
+        std::string box;
+        bool stored;
+    } cases[] = {
+        {"does not load", pictures / "none.so", "DLLの呼び出しに失敗しました。:7\nファイル[" + (pictures / "none.so") + "]",
+         false},
+        {"no marker", TestPluginPath("without_LumivexaDLL"), "関数が呼び出せませんでした。:8\n関数名[LumivexaDLL]", false},
+        {"marker answers 0", TestPluginPath("scripted"), "このDLLは使えません。:13\nこのDLLは使えません。", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        recorder.boxes.clear();
+        Store([](TMosvReg& reg) {
+            reg.ImageSource = isFolder;
+            reg.ImageFolderName = "/";
+            reg.DllFileName = "before.so";
+        });
+        Open();
+        Find<QRadioButton>("rdbDLL")->click();
+        SetText("edtDll", c.library);
+        Click("bbnUpdate");
+        EXPECT_EQ(recorder.boxes, std::vector<std::string>{c.box});
+        EXPECT_EQ(Stored("DllFileName"), c.stored ? c.library : "before.so");
+        EXPECT_EQ(Stored("TransType"), c.stored ? "2" : "1");
+        Destroy();
+    }
+}
+
+TEST_F(StoreAndButtons, OKStoresAndClosesExceptAfterAFailedCheck) {
+    TfrmMain& window = Open();
+    window.show();
+    SetText("edtFileName", pictures / "none.bmp");
+    Click("bbnOK");
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(Stored("BmpFileName"), "<missing>");
+
+    SetText("edtFileName", Picture(48, 48));
+    Click("bbnOK");
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(Stored("BmpFileName"), pictures / "48x48.bmp");
+}
+
+TEST_F(StoreAndButtons, ExitAndEscCloseWithoutStoring) {
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Esc" : "Exit");
+        TfrmMain& window = Open();
+        window.show();
+        SetText("edtFileName", pictures / "none.bmp");
+        if (escape) {
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(&window, &esc);
+        } else
+            Click("bbnExit");
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_TRUE(recorder.boxes.empty());
+        Destroy();
+        EXPECT_EQ(Stored("BmpFileName"), "");
+    }
+}
+
+TEST_F(StoreAndButtons, ExecuteStoresAndStartsTheGeneratorFromTheProgramsFolderWithoutArguments) {
+    const std::string record = pictures / "started";
+    ScopedEnvironment recordTo("MOSV_TEST_RECORD", record.c_str());
+    Open();
+    Find<QRadioButton>("rdbImageFolder")->click();
+    SetText("edtImageFolder", pictures.Path());
+    Click("bbnExecute");
+
+    EXPECT_TRUE(recorder.boxes.empty());
+    EXPECT_EQ(Stored("ImageFolderName"), pictures.Path());
+    const std::string programFolder = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+    EXPECT_EQ(WaitForFile(record), programFolder + "\n");
+}
+
+TEST_F(StoreAndButtons, HelpChecksNothingAndReportsAMissingPage) {
+    Open();
+    SetText("edtFileName", pictures / "none.bmp");
+    Click("bbnHelp");
+    EXPECT_EQ(recorder.boxes, std::vector<std::string>{"Mosv.html が見つかりません\n\nヘルプを見るためには実行ファイルの"
+                                                      "あるフォルダの中に\nMosv.html がなければいけません\n"});
+    EXPECT_EQ(Stored("BmpFileName"), "<missing>");
+}
