@@ -276,6 +276,11 @@ bool RegistryFile::HasKey(std::string_view path) const {
 
 bool RegistryFile::AddKey(std::string_view path) {
     if (HasKey(path)) return false;
+    InsertKey(path);
+    return true;
+}
+
+RegistryFile::Key& RegistryFile::InsertKey(std::string_view path) {
     CheckWritable("key", path);
     const std::size_t slash = path.rfind('\\');
     const std::string_view parent = path.substr(0, slash == std::string_view::npos ? 0 : slash);
@@ -283,8 +288,7 @@ bool RegistryFile::AddKey(std::string_view path) {
     if (!parent.empty())
         for (auto it = keys_.begin(); it != keys_.end(); ++it)
             if (WithinKey(it->path, parent)) at = it + 1;
-    keys_.insert(at, Key{std::string(path), {}});
-    return true;
+    return *keys_.insert(at, Key{std::string(path), {}});
 }
 
 const std::string* RegistryFile::FindData(std::string_view keyPath, std::string_view name) const {
@@ -299,10 +303,8 @@ bool RegistryFile::SetData(std::string_view keyPath, std::string_view name, cons
     CheckWritable("value name", name);
     Key* key = FindKey(keyPath);
     const bool added = !key;
-    if (added) {
-        AddKey(keyPath);
-        key = FindKey(keyPath);
-    }
+    // A key that exists only through the lines of its subkeys still needs a line of its own.
+    if (added) key = &InsertKey(keyPath);
     for (Entry& entry : key->entries)
         if (entry.name && SameName(*entry.name, name)) {
             if (entry.data == data) return added;

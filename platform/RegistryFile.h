@@ -42,6 +42,8 @@ private:
         std::vector<Entry> entries;
     };
 
+    /// Adds the key's own line after its parent's keys.
+    Key& InsertKey(std::string_view path);
     Key* FindKey(std::string_view path);
     const Key* FindKey(std::string_view path) const;
 

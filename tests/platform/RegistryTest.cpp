@@ -141,6 +141,15 @@ TEST(RegistryKey, AWriteKeepsKeysValuesAndCommentsItDoesNotKnow) {
     EXPECT_EQ(RegistryKey("Software\\Other").ReadString("", "", "none"), "default");
 }
 
+TEST(RegistryKey, ASectionKnownOnlyByItsSubkeysGetsItsOwnLineOnAWrite) {
+    TempConfigHome home;
+    const std::string subkey = "[HKEY_CURRENT_USER\\Software\\Ruv\\Mosaiva\\Settings\\Old]\n\"A\"=\"1\"\n\n";
+    home.WriteRegistry(std::string(kHeaderAndKey) + subkey);
+    RegistryKey(kKey).WriteString("Settings", "Size", "8");
+    EXPECT_EQ(RegistryKey(kKey).ReadString("Settings", "Size", ""), "8");
+    EXPECT_EQ(RegistryKey(kKey).ReadString("Settings\\Old", "A", ""), "1");
+}
+
 TEST(RegistryKey, ValuesOfOtherTypesCannotBeReadAsText) {
     for (const char* data : {"dword:0000000a", "hex:38,00", "hex(7):38,00,00", "hex(b):08,00,00,00,00,00,00,00"}) {
         SCOPED_TRACE(data);
