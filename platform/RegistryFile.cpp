@@ -157,7 +157,9 @@ public:
         std::size_t end = text_.find('\n', pos_);
         if (end == std::string_view::npos) end = text_.size();
         line = text_.substr(pos_, end - pos_);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        // Every carriage return before the break goes, not just a CRLF's one, so a line
+        // reads the same after it has been written back with a plain "\n".
+        while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         pos_ = end + 1;
         ++lineNumber_;
         return true;
