@@ -40,6 +40,14 @@ std::string ProgramFolder() {
     return folder.back() == '/' ? folder : folder + "/";
 }
 
+/// The files among dropped links, in their order; links to anything else are no files.
+QStringList DroppedFiles(const QMimeData& data) {
+    QStringList files;
+    for (const QUrl& url : data.urls())
+        if (url.isLocalFile()) files.append(url.toLocalFile());
+    return files;
+}
+
 }  // namespace
 
 TfrmMain::TfrmMain(QWidget* parent) : QDialog(parent) {
@@ -185,13 +193,13 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
 // ---- File drop and browse buttons
 
 void TfrmMain::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+    if (!DroppedFiles(*event->mimeData()).isEmpty()) event->acceptProposedAction();
 }
 
 // Only the first dropped file counts; nothing is checked and the mode stays.
 void TfrmMain::dropEvent(QDropEvent* event) {
-    const QList<QUrl> urls = event->mimeData()->urls();
-    if (!urls.isEmpty()) ui.edtFileName->setText(urls.first().toLocalFile());
+    const QStringList files = DroppedFiles(*event->mimeData());
+    if (!files.isEmpty()) ui.edtFileName->setText(files.first());
     event->acceptProposedAction();
 }
 

@@ -1,5 +1,6 @@
 #include <QCheckBox>
 #include <QDragEnterEvent>
+#include <QFileDialog>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QLineEdit>
@@ -8,6 +9,10 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QUrl>
+#include <filesystem>
+#include <fstream>
+
+#include "TempFolder.h"
 
 #include "WindowFixture.h"
 
@@ -175,7 +180,7 @@ TEST_F(SettingsWindow, ADropPutsTheFirstFileIntoTheFileEditAndKeepsTheMode) {
     Store([](TMosvReg& reg) { reg.ImageSource = isFolder; });
     TfrmMain& window = Open();
     QMimeData files;
-    files.setUrls({QUrl::fromLocalFile("/pictures/first.jpg"), QUrl::fromLocalFile("/pictures/second.png"),
+    files.setUrls({QUrl("https://example.org/web.jpg"), QUrl::fromLocalFile("/pictures/first.jpg"), QUrl::fromLocalFile("/pictures/second.png"),
                    QUrl::fromLocalFile("/pictures/third.bmp")});
     QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&window, &enter);
@@ -186,4 +191,51 @@ TEST_F(SettingsWindow, ADropPutsTheFirstFileIntoTheFileEditAndKeepsTheMode) {
     EXPECT_EQ(Text(Find<QLineEdit>("edtFileName")), "/pictures/first.jpg");
     EXPECT_FALSE(Find<QLineEdit>("edtFileName")->isEnabled());
     EXPECT_TRUE(Find<QRadioButton>("rdbImageFolder")->isChecked());
+
+    QMimeData link;
+    link.setUrls({QUrl("https://example.org/web.jpg")});
+    QDragEnterEvent linkEnter(QPoint(10, 10), Qt::CopyAction, &link, Qt::LeftButton, Qt::NoModifier);
+    linkEnter.ignore();
+    QApplication::sendEvent(&window, &linkEnter);
+    EXPECT_FALSE(linkEnter.isAccepted()) << "a link to no file is no file to drop";
+}
+
+TEST_F(SettingsWindow, BrowseButtonsFillTheirEditOnlyWhenConfirmed) {
+    TempFolder folder;
+    std::filesystem::create_directory(folder / "pictures");
+    std::ofstream(folder / "sea.png") << "png";
+    std::ofstream(folder / "fold.so") << "so";
+    const struct {
+        const char* mode;
+        const char* button;
+        const char* edit;
+        std::string chosen;
+        QStringList filters;
+    } cases[] = {
+        {"rdbImageFile", "bbnBrows", "edtFileName", folder / "sea.png",
+         {"すべてのﾌｧｲﾙ (*.bmp *.jpg *.jpeg *.png)", "BitmapFile (*.bmp)", "JpegFile (*.jpg *.jpeg)", "PNGFile(*.png)"}},
+        {"rdbDLL", "bbnDll", "edtDll", folder / "fold.so", {"DLLﾌｧｲﾙ(*.so)"}},
+        {"rdbImageFolder", "bbnImageFolder", "edtImageFolder", folder / "pictures", {}},
+    };
+    Open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        Find<QRadioButton>(c.mode)->click();
+        auto* edit = Find<QLineEdit>(c.edit);
+        edit->setText("before");
+        WhenModalOpens([](QWidget& dialog) { static_cast<QDialog&>(dialog).reject(); });
+        Find<QPushButton>(c.button)->click();
+        EXPECT_EQ(Text(edit), "before");
+
+        QStringList filters;
+        WhenModalOpens([&](QWidget& dialog) {
+            auto& files = static_cast<QFileDialog&>(dialog);
+            if (!c.filters.isEmpty()) filters = files.nameFilters();
+            files.selectFile(QString::fromStdString(c.chosen));
+            static_cast<QDialog&>(files).accept();
+        });
+        Find<QPushButton>(c.button)->click();
+        EXPECT_EQ(Text(edit).toStdString(), c.chosen);
+        EXPECT_EQ(filters, c.filters);
+    }
 }

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 
@@ -231,4 +232,21 @@ TEST_F(StoreAndButtons, HelpChecksNothingAndReportsAMissingPage) {
     EXPECT_EQ(recorder.boxes, std::vector<std::string>{"Mosv.html が見つかりません\n\nヘルプを見るためには実行ファイルの"
                                                       "あるフォルダの中に\nMosv.html がなければいけません\n"});
     EXPECT_EQ(Stored("BmpFileName"), "<missing>");
+}
+
+TEST_F(StoreAndButtons, ClosingTheWindowEndsTheMessageLoop) {
+    TfrmMain& window = Open();
+    window.show();
+    bool ended = true;
+    QTimer::singleShot(0, [&] { Click("bbnExit"); });
+    // Fires only when closing left the loop running; it goes with the test.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        ended = false;
+        QApplication::quit();
+    });
+    guard.start(5000);
+    QApplication::exec();
+    EXPECT_TRUE(ended);
 }

@@ -27,12 +27,20 @@ TfrmMain& SettingsWindowTest::Open() {
 }
 
 void WhenModalOpens(std::function<void(QWidget& dialog)> action) {
-    QTimer::singleShot(0, [action = std::move(action)] {
+    // A dialog may run events while it is built, before it is shown: wait for it.
+    auto* poll = new QTimer;
+    auto polls = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, [poll, polls, action = std::move(action)] {
         QWidget* dialog = QApplication::activeModalWidget();
-        if (!dialog) {
+        if (dialog && dialog->isVisible()) {
+            poll->deleteLater();
+            poll->stop();
+            action(*dialog);
+        } else if (++*polls == 1000) {
+            poll->deleteLater();
+            poll->stop();
             ADD_FAILURE() << "no modal dialog opened";
-            return;
         }
-        action(*dialog);
     });
+    poll->start(5);
 }
