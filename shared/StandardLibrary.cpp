@@ -178,9 +178,10 @@ std::int32_t ExecuteFile(const std::string& FileName, const std::string& Paramet
     return error == 0 ? kStarted : StartFailure(error);
 }
 
+// A pipe or a device is no file: reading a picture from one could wait for ever.
 bool FileExists(const std::string& FileName) {
     struct stat info{};
-    return stat(FileName.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+    return stat(FileName.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool FolderExists(const std::string& Path) {

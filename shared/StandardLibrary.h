@@ -48,8 +48,8 @@ inline constexpr std::int32_t SE_ERR_NOASSOC = 31;        ///< no program opens 
 std::int32_t ExecuteFile(const std::string& FileName, const std::string& Parameters,
                          const std::string& Folder, std::int32_t ShowCmd);
 
-/// True when FileName names an existing file that is no folder (a link counts as what it
-/// points to).
+/// True when FileName names an existing regular file: no folder, pipe or device (a link
+/// counts as what it points to).
 bool FileExists(const std::string& FileName);
 
 /// True when Path can be made the current directory; a relative Path is taken from the

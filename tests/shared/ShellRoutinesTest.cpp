@@ -116,6 +116,23 @@ TEST(ExecuteFile, OpensAnyOtherFileWithTheAssociatedProgram) {
     EXPECT_EQ(WaitForFile(folder / "record"), folder.Path() + "\n" + (folder / "Mosv.html") + "\n");
 }
 
+TEST(FileExists, OnlyARegularFileOrALinkToOneIsAFile) {
+    TempFolder folder;
+    std::ofstream(folder / "file.bmp") << "x";
+    std::filesystem::create_symlink(folder / "file.bmp", folder / "link.bmp");
+    std::filesystem::create_directory(folder / "folder.bmp");
+    ASSERT_EQ(mkfifo((folder / "pipe.bmp").c_str(), 0600), 0);
+    const struct {
+        std::string name;
+        bool exists;
+    } cases[] = {
+        {folder / "file.bmp", true},    {folder / "link.bmp", true}, {folder / "folder.bmp", false},
+        {folder / "pipe.bmp", false},   {"/dev/null", false},        {folder / "none.bmp", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FileExists(c.name), c.exists) << c.name;
+}
+
 TEST(ExecuteFile, FailuresToStartGiveTheirCodes) {
     TempFolder folder;
     std::ofstream(folder / "page.html") << "<html></html>";
