@@ -167,14 +167,15 @@ std::int32_t ExecuteFile(const std::string& FileName, const std::string& Paramet
 
     // The started program runs in Folder, where a relative name may mean another file.
     const std::string absolute = file.front() == '/' ? file : CurrentFolder() + "/" + file;
-    int error;
     if (IsProgram(absolute)) {
-        error = StartDetached(absolute, SplitAtBlanks(Parameters), Folder);
-    } else {
-        const std::string opener = FindOpener();
-        if (opener.empty()) return SE_ERR_NOASSOC;
-        error = StartDetached(opener, {absolute}, Folder);
+        const int error = StartDetached(absolute, SplitAtBlanks(Parameters), Folder);
+        // A file marked executable that the system cannot run is a document after all:
+        // every file on a mounted Windows disk carries the mark.
+        if (error != ENOEXEC) return error == 0 ? kStarted : StartFailure(error);
     }
+    const std::string opener = FindOpener();
+    if (opener.empty()) return SE_ERR_NOASSOC;
+    const int error = StartDetached(opener, {absolute}, Folder);
     return error == 0 ? kStarted : StartFailure(error);
 }
 

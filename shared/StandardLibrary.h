@@ -39,12 +39,13 @@ inline constexpr std::int32_t SE_ERR_NOASSOC = 31;        ///< no program opens 
 /// Starts FileName in Folder without waiting for it. A relative FileName is looked up in
 /// Folder (in the current directory when Folder is empty). A regular file that may be
 /// executed is run as a program of its own session, with no shell: Parameters split at
-/// blanks become its arguments, Folder its working directory. Any other file is handed
-/// to the desktop's associated program (xdg-open, found on PATH), which gets the file's
-/// full name and no Parameters. A file that does not exist gives
-/// SE_ERR_FNF and starts nothing; a started request gives a value above 32, failures
-/// the codes above (0 when the system is out of resources). ShowCmd is SW_HIDE or
-/// SW_SHOW; the programs started here open no window of their own that it could hide.
+/// blanks become its arguments, Folder its working directory. Any other file, and one
+/// marked executable that the system cannot run, is handed to the desktop's associated
+/// program (xdg-open, found on PATH), which gets the file's full name and no Parameters.
+/// A file that does not exist gives SE_ERR_FNF and starts nothing; a started request
+/// gives a value above 32, failures the codes above (0 when the system is out of
+/// resources). ShowCmd is SW_HIDE or SW_SHOW; the programs started here open no window
+/// of their own that it could hide.
 std::int32_t ExecuteFile(const std::string& FileName, const std::string& Parameters,
                          const std::string& Folder, std::int32_t ShowCmd);
 

@@ -108,12 +108,24 @@ TEST(ExecuteFile, OpensAnyOtherFileWithTheAssociatedProgram) {
     TempFolder folder;
     std::filesystem::create_directory(folder / "bin");
     WriteScript(folder / "bin/xdg-open", kRecorder);
-    std::ofstream(folder / "Mosv.html") << "<html></html>";
     ScopedEnvironment path("PATH", (folder / "bin").c_str());
-    ScopedEnvironment record("RECORD", (folder / "record").c_str());
-
-    EXPECT_GT(ExecuteFile("Mosv.html", "ignored", folder.Path(), SW_SHOW), 32);
-    EXPECT_EQ(WaitForFile(folder / "record"), folder.Path() + "\n" + (folder / "Mosv.html") + "\n");
+    const struct {
+        const char* name;
+        mode_t mode;
+    } cases[] = {
+        {"Mosv.html", 0644},
+        {"-h.html", 0644},     // reaches the opener as a path, never as one of its options
+        {"page.html", 0755},   // every file on a mounted Windows disk is marked executable
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(folder / c.name) << "<html></html>";
+        chmod((folder / c.name).c_str(), c.mode);
+        const std::string record = folder / (std::string("record of ") + c.name);
+        ScopedEnvironment recordTo("RECORD", record.c_str());
+        EXPECT_GT(ExecuteFile(c.name, "ignored", folder.Path(), SW_SHOW), 32);
+        EXPECT_EQ(WaitForFile(record), folder.Path() + "\n" + (folder / c.name) + "\n");
+    }
 }
 
 TEST(FileExists, OnlyARegularFileOrALinkToOneIsAFile) {
@@ -141,6 +153,7 @@ TEST(ExecuteFile, FailuresToStartGiveTheirCodes) {
     ScopedEnvironment path("PATH", (folder / "empty").c_str());
 
     EXPECT_EQ(ExecuteFile("page.html", "", folder.Path(), SW_SHOW), SE_ERR_NOASSOC) << "no opener on PATH";
-    EXPECT_EQ(ExecuteFile("garbage", "", folder.Path(), SW_HIDE), ERROR_BAD_FORMAT);
+    EXPECT_EQ(ExecuteFile("garbage", "", folder.Path(), SW_HIDE), SE_ERR_NOASSOC)
+        << "marked executable but no program: it goes to the opener, and there is none";
     EXPECT_EQ(ExecuteFile(folder / "page.html", "", folder / "none", SW_SHOW), SE_ERR_PNF);
 }
