@@ -1,6 +1,7 @@
 #include "PictureFileDialog.h"
 
 #include <QGridLayout>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QLabel>
 
@@ -21,8 +22,13 @@ PictureFileDialog::PictureFileDialog(QWidget* parent) : QFileDialog(parent), pre
     connect(this, &QFileDialog::currentChanged, this, &PictureFileDialog::ShowPreview);
 }
 
-// Reads the picture at preview size, so a large photo costs little to show.
+// Reads the picture at preview size, so a large photo costs little to show. Only a
+// regular file is read: opening a pipe would wait for a writer.
 void PictureFileDialog::ShowPreview(const QString& path) {
+    if (!QFileInfo(path).isFile()) {
+        preview_->setPixmap(QPixmap());
+        return;
+    }
     QImageReader reader(path);
     QSize size = reader.size();
     if (size.isValid()) {

@@ -4,6 +4,8 @@
 
 #include <QLabel>
 
+#include <sys/stat.h>
+
 #include "Bitmap.h"
 #include "BmpWriter.h"
 #include "TempFolder.h"
@@ -22,4 +24,9 @@ TEST(PictureFileDialog, ShowsTheSelectedPictureScaledBesideTheList) {
     EXPECT_EQ(preview->pixmap().size(), QSize(160, 40));
     emit dialog.currentChanged(QString::fromStdString(folder.Path()));
     EXPECT_TRUE(preview->pixmap().isNull()) << "a folder shows nothing";
+
+    emit dialog.currentChanged(QString::fromStdString(folder / "wide.bmp"));
+    ASSERT_EQ(mkfifo((folder / "pipe.bmp").c_str(), 0600), 0);
+    emit dialog.currentChanged(QString::fromStdString(folder / "pipe.bmp"));
+    EXPECT_TRUE(preview->pixmap().isNull()) << "a pipe is no picture to wait for";
 }
