@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QFont>
+#include <cstdlib>
+#include <memory>
 
 #include "Main.h"
+#include "RunHandler.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
@@ -14,7 +17,10 @@ int main(int argc, char* argv[]) {
     font.setPointSize(9);
     QApplication::setFont(font);
 
-    TfrmMain frmMain;
-    frmMain.show();
+    // A registry file that cannot be read leaves nothing to edit: say why and end.
+    std::unique_ptr<TfrmMain> frmMain;
+    RunHandler([&] { frmMain = std::make_unique<TfrmMain>(); });
+    if (!frmMain) return EXIT_FAILURE;
+    frmMain->show();
     return QApplication::exec();
 }
