@@ -14,7 +14,19 @@ DynamicLibrary::~DynamicLibrary() {
     if (handle_) dlclose(handle_);
 }
 
-void* DynamicLibrary::Symbol(const char* name) const { return handle_ ? dlsym(handle_, name) : nullptr; }
+// dlsym also searches the libraries that this one depends on; only what the library itself
+// defines is its export.
+void* DynamicLibrary::Symbol(const char* name) const {
+    if (!handle_) return nullptr;
+    void* address = dlsym(handle_, name);
+    Dl_info info;
+    void* owner = nullptr;
+    void* library = nullptr;
+    if (!address || !dladdr1(address, &info, &owner, RTLD_DL_LINKMAP) ||
+        dlinfo(handle_, RTLD_DI_LINKMAP, &library) != 0 || owner != library)
+        return nullptr;
+    return address;
+}
 
 void RethrowOutsideLibrary() {
     try {

@@ -18,7 +18,8 @@ public:
     bool IsLoaded() const { return handle_ != nullptr; }
 
     /// The exported function `name` (exact, case-sensitive) as a pointer of type
-    /// `Function`; null when the library does not export it or did not load.
+    /// `Function`; null when the library does not define and export it itself (a library
+    /// it depends on does not count) or did not load.
     template <typename Function>
     Function* Lookup(const char* name) const {
         return reinterpret_cast<Function*>(Symbol(name));

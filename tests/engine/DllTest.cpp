@@ -131,6 +131,7 @@ TEST(Dll, EveryAnswerOutOfRangeStopsWithItsCodeAndUnloads) {
         {"symmetry 5", "scripted", TableOf(32, 32, 5), ecBadSymmetryType, "変換タイプ[5]", "SymmetryType"},
         {"symmetry -1", "scripted", TableOf(32, 32, -1), ecBadSymmetryType, "変換タイプ[-1]", "SymmetryType"},
         {"no marker", "without_LumivexaDLL", {}, ecDllFunctionMissing, "関数名[LumivexaDLL]", "load"},
+        {"marker only in a dependency", "borrowing", {}, ecDllFunctionMissing, "関数名[LumivexaDLL]", "load"},
         {"no size", "without_MakeImageSize", {}, ecDllFunctionMissing, "関数名[MakeImageSize]", "load"},
         {"no method", "without_MakeTransMethod", {}, ecDllFunctionMissing, "関数名[MakeTransMethod]", "load"},
         {"no symmetry", "without_SymmetryType", {}, ecDllFunctionMissing, "関数名[SymmetryType]", "load"},

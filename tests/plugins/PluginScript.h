@@ -43,5 +43,6 @@ public:
 std::string PluginCall(const char* name, std::initializer_list<std::int32_t> arguments);
 
 /// The path of test plug-in `name`: "scripted", "without_LumivexaDLL" (and so on for each
-/// export), "throwing".
+/// export), "throwing", "borrowing" (no marker of its own, but linked to a library that
+/// exports one).
 std::string TestPluginPath(const std::string& name);

@@ -68,6 +68,10 @@ TEST(TransformDllCheck, ALibraryThatDoesNotLoadOrHasNoMarkerIsShownAndStopsTheCa
          TestPluginPath("without_LumivexaDLL"),
          "関数が呼び出せませんでした。:8\n関数名[LumivexaDLL]",
          {"load", "unload"}},
+        {"marker only in a dependency",
+         TestPluginPath("borrowing"),
+         "関数が呼び出せませんでした。:8\n関数名[LumivexaDLL]",
+         {"load", "unload"}},
         // A bare name goes through the loader's own search and finds the system library.
         {"system library", "libc.so.6", "関数が呼び出せませんでした。:8\n関数名[LumivexaDLL]", {}},
     };
