@@ -81,7 +81,7 @@ void TDll::BuildMap() {
         Symmetry = symmetryType();
         if (Symmetry < 1 || Symmetry > 4) fail(ecBadSymmetryType, "変換タイプ[" + std::to_string(Symmetry) + "]");
     } catch (...) {
-        RethrowOutsideLibrary();
+        library.RethrowOutside();
     }
 }
 

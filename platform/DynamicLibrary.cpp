@@ -1,5 +1,6 @@
 #include "DynamicLibrary.h"
 
+#include <cxxabi.h>
 #include <dlfcn.h>
 
 #include <exception>
@@ -14,24 +15,33 @@ DynamicLibrary::~DynamicLibrary() {
     if (handle_) dlclose(handle_);
 }
 
-// dlsym also searches the libraries that this one depends on; only what the library itself
-// defines is its export.
-void* DynamicLibrary::Symbol(const char* name) const {
-    if (!handle_) return nullptr;
-    void* address = dlsym(handle_, name);
+bool DynamicLibrary::Holds(const void* address) const {
     Dl_info info;
     void* owner = nullptr;
     void* library = nullptr;
-    if (!address || !dladdr1(address, &info, &owner, RTLD_DL_LINKMAP) ||
-        dlinfo(handle_, RTLD_DI_LINKMAP, &library) != 0 || owner != library)
-        return nullptr;
-    return address;
+    return handle_ && dladdr1(address, &info, &owner, RTLD_DL_LINKMAP) &&
+           dlinfo(handle_, RTLD_DI_LINKMAP, &library) == 0 && owner == library;
 }
 
-void RethrowOutsideLibrary() {
+// dlsym also searches the libraries that this one depends on; only what the library itself
+// defines is its export.
+void* DynamicLibrary::Symbol(const char* name) const {
+    void* address = handle_ ? dlsym(handle_, name) : nullptr;
+    return address && Holds(address) ? address : nullptr;
+}
+
+void DynamicLibrary::RethrowOutside() const {
+    // A type that the library defines is the library's even when it carries the name of one
+    // of ours: our handlers match types by name.
+    if (!Holds(abi::__cxa_current_exception_type())) {
+        try {
+            throw;
+        } catch (const Exception&) {
+            throw;
+        } catch (...) {
+        }
+    }
     try {
-        throw;
-    } catch (const Exception&) {
         throw;
     } catch (const std::exception& e) {
         throw Exception(e.what());

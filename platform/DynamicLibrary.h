@@ -25,14 +25,16 @@ public:
         return reinterpret_cast<Function*>(Symbol(name));
     }
 
+    /// Called inside a catch block that took an exception from this library's code, while
+    /// the library is still loaded: raises the same message again as our own Exception (our
+    /// own exceptions pass unchanged). The library's exception object, whose type and
+    /// destructor may live in the library, is then destroyed before the library is unloaded.
+    [[noreturn]] void RethrowOutside() const;
+
 private:
     void* Symbol(const char* name) const;
+    /// Whether `address` lies in the library itself, not in one it depends on.
+    bool Holds(const void* address) const;
 
     void* handle_ = nullptr;
 };
-
-/// Called inside a catch block that took an exception from a loaded library's code, while
-/// that library is still loaded: raises the same message again as our own Exception (our
-/// own exceptions pass unchanged). The library's exception object, whose type and
-/// destructor may live in the library, is then destroyed before the library is unloaded.
-[[noreturn]] void RethrowOutsideLibrary();

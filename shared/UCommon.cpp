@@ -126,7 +126,7 @@ void CheckTransformDll(const std::string& FileName) {
         marker();
         answer = marker();
     } catch (...) {
-        RethrowOutsideLibrary();
+        library.RethrowOutside();
     }
     if (answer != 1) ShowErrorByCode(ecDllNotUsable, "このDLLは使えません。");
 }

@@ -197,9 +197,10 @@ TEST(Dll, AWrongMarkerIsRecordedUntilALaterFailureReplacesIt) {
         EXPECT_EQ(unit->ErrorCode, ecDllNotUsable);
         EXPECT_EQ(plugins.Calls().back(), "unload");
     }
-    {
-        // Its exception's type lives in the library, which is gone before Prepare returns.
-        auto unit = PluginUnit("throwing");
+    // Its exception's type lives in the library, which is gone before Prepare returns.
+    for (const char* plugin : {"throwing", "throwing_namesake"}) {
+        SCOPED_TRACE(plugin);
+        auto unit = PluginUnit(plugin);
         EXPECT_FALSE(unit->Prepare({32, 32}, false));
         EXPECT_EQ(unit->ErrorCode, 0);
     }

@@ -43,6 +43,6 @@ public:
 std::string PluginCall(const char* name, std::initializer_list<std::int32_t> arguments);
 
 /// The path of test plug-in `name`: "scripted", "without_LumivexaDLL" (and so on for each
-/// export), "throwing", "borrowing" (no marker of its own, but linked to a library that
+/// export), "throwing", "throwing_namesake", "borrowing" (no marker of its own, but linked to a library that
 /// exports one).
 std::string TestPluginPath(const std::string& name);

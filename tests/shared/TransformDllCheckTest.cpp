@@ -100,10 +100,13 @@ TEST(TransformDllCheck, AFailingMarkerReachesTheCallerAfterTheUnload) {
     EXPECT_TRUE(recorder.boxes.empty());
 
     // An exception whose type lives in the plug-in outlives the unload only as our own.
-    try {
-        CheckTransformDll(TestPluginPath("throwing"));
-        ADD_FAILURE() << "no exception";
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), "fault inside the plug-in");
+    for (const char* plugin : {"throwing", "throwing_namesake"}) {
+        SCOPED_TRACE(plugin);
+        try {
+            CheckTransformDll(TestPluginPath(plugin));
+            ADD_FAILURE() << "no exception";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), "fault inside the plug-in");
+        }
     }
 }
