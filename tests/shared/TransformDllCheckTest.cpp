@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -86,18 +87,29 @@ TEST(TransformDllCheck, ALibraryThatDoesNotLoadOrHasNoMarkerIsShownAndStopsTheCa
 }
 
 TEST(TransformDllCheck, AFailingMarkerReachesTheCallerAfterTheUnload) {
-    PluginScript script;
-    script.marker = []() -> std::int32_t { throw std::runtime_error("marker failed"); };
-    ScriptedPlugins plugins(script);
-    BoxRecorder recorder;
-    try {
-        CheckTransformDll(TestPluginPath("scripted"));
-        ADD_FAILURE() << "no exception";
-    } catch (const std::exception& e) {
-        EXPECT_STREQ(e.what(), "marker failed");
+    const struct {
+        const char* name;
+        std::function<std::int32_t()> marker;
+        const char* message;
+    } cases[] = {
+        {"standard exception", []() -> std::int32_t { throw std::runtime_error("marker failed"); }, "marker failed"},
+        {"any other", []() -> std::int32_t { throw 42; }, "DLLの中で例外が発生しました。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PluginScript script;
+        script.marker = c.marker;
+        ScriptedPlugins plugins(script);
+        BoxRecorder recorder;
+        try {
+            CheckTransformDll(TestPluginPath("scripted"));
+            ADD_FAILURE() << "no exception";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), c.message);
+        }
+        EXPECT_EQ(plugins.Calls(), (std::vector<std::string>{"load", "LumivexaDLL", "unload"}));
+        EXPECT_TRUE(recorder.boxes.empty());
     }
-    EXPECT_EQ(plugins.Calls(), (std::vector<std::string>{"load", "LumivexaDLL", "unload"}));
-    EXPECT_TRUE(recorder.boxes.empty());
 
     // An exception whose type lives in the plug-in outlives the unload only as our own.
     for (const char* plugin : {"throwing", "throwing_namesake"}) {
