@@ -150,6 +150,25 @@ TEST(Dll, EveryAnswerOutOfRangeStopsWithItsCodeAndUnloads) {
     }
 }
 
+TEST(Dll, SourcesAreTestedAgainstTheirOwnSideOfTheCut) {
+    const struct {
+        Int srcX, srcY, code;
+        std::string text;
+    } cases[] = {
+        {31, 39, 0, ""},
+        {32, 0, ecSourceXOutside, "設定値[32] 制限値[32]"},
+        {0, 40, ecSourceYOutside, "設定値[40] 制限値[40]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.srcX) + "," + std::to_string(c.srcY));
+        ScriptedPlugins plugins(AnswerAt(0, 0, c.srcX, c.srcY));
+        auto unit = PluginUnit("scripted");
+        EXPECT_EQ(unit->Prepare({32, 40}, false), c.code == 0);
+        EXPECT_EQ(unit->ErrorCode, c.code);
+        EXPECT_EQ(unit->ErrorText, c.text);
+    }
+}
+
 TEST(Dll, ALibraryThatDoesNotLoadIsNamed) {
     for (const std::string& file : {TestPluginPath("no-such-plugin"), std::string()}) {
         auto unit = std::make_unique<TDll>();
