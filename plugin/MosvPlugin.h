@@ -1,8 +1,9 @@
 /* The interface of a transform plug-in: a shared library (.so) that exports these four
- * functions under exactly these names, with C linkage. The generator loads the library,
- * calls LumivexaDLL twice, MakeImageSize once, MakeTransMethod once for every cell of the
- * table (X = 0..OutWidth-1 outer, Y = 0..OutHeight-1 inner, both rising), SymmetryType
- * once, and unloads it again; the settings program calls only LumivexaDLL.
+ * functions under exactly these names, with C linkage, each defined in the library itself
+ * (one that only a library it links to defines counts as missing). The generator loads
+ * the library, calls LumivexaDLL twice, MakeImageSize once, MakeTransMethod once for every
+ * cell of the table (X = 0..OutWidth-1 outer, Y = 0..OutHeight-1 inner, both rising),
+ * SymmetryType once, and unloads it again; the settings program calls only LumivexaDLL.
  *
  * The table is the part of the tile that the plug-in computes; it is then mirrored into
  * the tile as SymmetryType says. X, SrcX count columns from the left edge, Y, SrcY rows
