@@ -39,14 +39,14 @@ void TDll::BuildMap() {
     const auto transMethod = RequireExport<decltype(MakeTransMethod)>(*this, library, "MakeTransMethod");
     const auto symmetryType = RequireExport<decltype(SymmetryType)>(*this, library, "SymmetryType");
 
-    // Our own tests raise EAbort with the code recorded; anything the library raises
-    // leaves it as our own exception, before the library is unloaded.
+    // Our own tests raise EAbort with the code recorded; anything the library raises, and a
+    // fault of its code, leave it as our own exception, before the library is unloaded.
     auto fail = [this](std::int32_t code, std::string text) {
         ErrorCode = code;
         ErrorText = std::move(text);
         Abort();
     };
-    try {
+    library.Run([&] {
         marker();
         if (marker() != 1) {
             // Only recorded: the transform goes on.
@@ -80,9 +80,7 @@ void TDll::BuildMap() {
 
         Symmetry = symmetryType();
         if (Symmetry < 1 || Symmetry > 4) fail(ecBadSymmetryType, "変換タイプ[" + std::to_string(Symmetry) + "]");
-    } catch (...) {
-        library.RethrowOutside();
-    }
+    });
 }
 
 void TDll::Render() {

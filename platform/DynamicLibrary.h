@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 /// A shared library, loaded for as long as this object lives and unloaded when it goes,
@@ -25,13 +26,18 @@ public:
         return reinterpret_cast<Function*>(Symbol(name));
     }
 
-    /// Called inside a catch block that took an exception from this library's code, while
-    /// the library is still loaded: raises the same message again as our own Exception (our
-    /// own exceptions pass unchanged). The library's exception object, whose type and
-    /// destructor may live in the library, is then destroyed before the library is unloaded.
-    [[noreturn]] void RethrowOutside() const;
+    /// Runs `calls`, code that calls into the library. An exception raised in the library's
+    /// code leaves as our own Exception with the same message (our own exceptions pass
+    /// unchanged), so that the library's exception object, whose type and destructor may
+    /// live in the library, is gone before the library is unloaded. A fault of the code
+    /// (a bad memory access, a division by zero, an invalid instruction) leaves as an
+    /// Exception too, instead of ending the program.
+    void Run(const std::function<void()>& calls) const;
 
 private:
+    /// Called inside a catch block, while the library is still loaded: raises the exception
+    /// again as Run says.
+    [[noreturn]] void RethrowOutside() const;
     void* Symbol(const char* name) const;
     /// Whether `address` lies in the library itself, not in one it depends on.
     bool Holds(const void* address) const;

@@ -121,12 +121,10 @@ void CheckTransformDll(const std::string& FileName) {
         Abort();
     }
     std::int32_t answer = 0;
-    try {
+    library.Run([&] {
         // Only the second answer counts.
         marker();
         answer = marker();
-    } catch (...) {
-        library.RethrowOutside();
-    }
+    });
     if (answer != 1) ShowErrorByCode(ecDllNotUsable, "このDLLは使えません。");
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -205,11 +207,19 @@ TEST(Dll, AWrongMarkerIsRecordedUntilALaterFailureReplacesIt) {
         EXPECT_EQ(unit->ErrorCode, ecBadSymmetryType);
         EXPECT_EQ(unit->ErrorText, "変換タイプ[7]");
     }
-    {
-        // A failure inside the library records nothing of its own.
+    // A failure inside the library, an exception or a fault of its code, records nothing of
+    // its own.
+    const std::function<void(Int, Int, Int, Int, Int*, Int*)> failures[] = {
+        [](Int, Int, Int, Int, Int*, Int*) { throw std::runtime_error("library fault"); },
+        [](Int, Int, Int, Int, Int*, Int*) {
+            volatile std::uintptr_t unmapped = 16;
+            *reinterpret_cast<volatile Int*>(unmapped) = 0;
+        },
+    };
+    for (const auto& failure : failures) {
         PluginScript script;
         script.marker = [] { return 0; };
-        script.transMethod = [](Int, Int, Int, Int, Int*, Int*) { throw std::runtime_error("library fault"); };
+        script.transMethod = failure;
         ScriptedPlugins plugins(script);
         auto unit = PluginUnit("scripted");
         EXPECT_FALSE(unit->Prepare({32, 32}, false));

@@ -94,6 +94,7 @@ TEST(TransformDllCheck, AFailingMarkerReachesTheCallerAfterTheUnload) {
     } cases[] = {
         {"standard exception", []() -> std::int32_t { throw std::runtime_error("marker failed"); }, "marker failed"},
         {"any other", []() -> std::int32_t { throw 42; }, "DLLの中で例外が発生しました。"},
+        {"fault", []() -> std::int32_t { __builtin_trap(); }, "DLLの中で例外が発生しました。"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
