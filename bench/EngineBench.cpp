@@ -6,53 +6,21 @@
 #include <cstdint>
 #include <memory>
 
-#include "UmuDll.h"
-#include "UmuNone.h"
-#include "UmuRotateCompress.h"
-#include "UmuSankaku.h"
-#include "UmuSankaku2.h"
-#include "UmuSharp.h"
-#include "UmuShikaku.h"
-#include "UmuTShikaku.h"
-#include "UmuThShikaku.h"
+#include "TransformFactory.h"
 
 namespace {
 
+// Created as the generator creates them: the distorted square with the multiplier the
+// settings start with, the plug-in kind with the sample plug-in that mirrors the whole
+// cut (loading it, 65,536 calls of its MakeTransMethod, unloading it).
 struct Kind {
     const char* name;
-    std::unique_ptr<TMakeUnit> (*create)();
+    TUnitType type;
 };
-
-template <typename T>
-std::unique_ptr<TMakeUnit> Make() {
-    return std::make_unique<T>();
-}
-
-// With the multiplier the settings start with.
-std::unique_ptr<TMakeUnit> MakeRotateCompress() {
-    auto unit = std::make_unique<TRotateCompress>();
-    unit->Rotate = 3;
-    return unit;
-}
-
-// The sample plug-in that mirrors the whole cut: loading it, 65,536 calls of its
-// MakeTransMethod, unloading it.
-std::unique_ptr<TMakeUnit> MakeMirrorDll() {
-    auto unit = std::make_unique<TDll>();
-    unit->DllFileName = MOSV_MIRROR_PLUGIN;
-    return unit;
-}
-
 const Kind kKinds[] = {
-    {"TSankaku", Make<TSankaku>},
-    {"TSankaku2", Make<TSankaku2>},
-    {"TTShikaku", Make<TTShikaku>},
-    {"ThTShikaku", Make<ThTShikaku>},
-    {"TShikaku", Make<TShikaku>},
-    {"TNone", Make<TNone>},
-    {"TSharp", Make<TSharp>},
-    {"TRotateCompress", MakeRotateCompress},
-    {"TDll/mirror.so", MakeMirrorDll},
+    {"TSankaku", utSankaku}, {"TSankaku2", utSankaku2}, {"TTShikaku", utTShikaku},
+    {"ThTShikaku", utThTShikaku}, {"TShikaku", utShikaku}, {"TNone", utNone},
+    {"TSharp", utSharp}, {"TRotateCompress", utRotateCompress}, {"TDll/mirror.so", utDll},
 };
 
 constexpr int kCut = 256;
@@ -75,7 +43,7 @@ void BM_PrepareExecute(benchmark::State& state, const Kind& kind) {
     const bool shuffle = state.range(0) != 0;
     for (auto _ : state) {
         state.PauseTiming();
-        std::unique_ptr<TMakeUnit> unit = kind.create();
+        std::unique_ptr<TMakeUnit> unit = CreateTransform(kind.type, 3, MOSV_MIRROR_PLUGIN);
         state.ResumeTiming();
         if (!unit->Prepare({kCut, kCut}, shuffle) || !unit->Execute(cut)) {
             state.SkipWithError("the transform failed");
