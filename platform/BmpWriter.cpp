@@ -1,16 +1,13 @@
 #include "BmpWriter.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <system_error>
 #include <vector>
 
 #include "Exceptions.h"
+#include "ReplacedFile.h"
 
 namespace {
 
@@ -28,69 +25,6 @@ void PutU32(std::uint8_t* at, std::uint32_t value) {
     PutU16(at, value);
     PutU16(at + 2, value >> 16);
 }
-
-// The folder part of `path`: "." for a bare name, "/" for a name at the root.
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// The temporary file beside the target; removed again unless it was renamed over it.
-// Its name is short, so a target whose name is as long as the system allows still works.
-class TemporaryFile {
-public:
-    explicit TemporaryFile(const std::string& target) : target_(target) {
-        static std::atomic<unsigned> counter{0};
-        for (;;) {
-            path_ = FolderOf(target) + "/.mosv-" + std::to_string(getpid()) + "." + std::to_string(counter++) + ".tmp";
-            descriptor_ = open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (descriptor_ >= 0) return;
-            if (errno != EEXIST) RaiseWriteError(target_, errno);
-        }
-    }
-    ~TemporaryFile() {
-        if (descriptor_ >= 0) close(descriptor_);
-        if (!path_.empty()) unlink(path_.c_str());
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-    void Write(const std::uint8_t* bytes, std::size_t count) {
-        while (count > 0) {
-            const ssize_t written = write(descriptor_, bytes, count);
-            if (written < 0) {
-                if (errno == EINTR) continue;
-                RaiseWriteError(target_, errno);
-            }
-            bytes += written;
-            count -= static_cast<std::size_t>(written);
-        }
-    }
-
-    // Makes the bytes durable, then puts the file in the target's place.
-    void Commit() {
-        if (fsync(descriptor_) != 0) RaiseWriteError(target_, errno);
-        const int closed = close(descriptor_);
-        descriptor_ = -1;
-        if (closed != 0) RaiseWriteError(target_, errno);
-        if (rename(path_.c_str(), target_.c_str()) != 0) RaiseWriteError(target_, errno);
-        path_.clear();
-        SyncFolder();
-    }
-
-private:
-    // So that the rename itself survives a crash; a folder that refuses changes nothing.
-    void SyncFolder() const {
-        const int descriptor = open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (descriptor < 0) return;
-        fsync(descriptor);
-        close(descriptor);
-    }
-
-    std::string target_;
-    std::string path_;
-    int descriptor_ = -1;
-};
 
 }  // namespace
 
@@ -111,17 +45,22 @@ void SaveBitmapFile(const Bitmap& bitmap, const std::string& path) {
     PutU16(info + 14, 24);
     PutU32(info + 20, static_cast<std::uint32_t>(imageSize));
 
-    TemporaryFile file(path);
-    file.Write(headers, kHeadersSize);
-    // Rows go out in batches of about a megabyte, bottom row first, each padded with zeros.
-    const std::size_t rowsPerBatch = std::max<std::size_t>(1, (std::size_t{1} << 20) / std::max<std::size_t>(stride, 1));
-    std::vector<std::uint8_t> batch(rowsPerBatch * stride);
-    for (int done = 0; done < bitmap.Height();) {
-        const int rows = static_cast<int>(std::min<std::size_t>(rowsPerBatch, bitmap.Height() - done));
-        for (int i = 0; i < rows; ++i)
-            std::memcpy(&batch[i * stride], bitmap.ScanLine(bitmap.Height() - 1 - done - i), rowBytes);
-        file.Write(batch.data(), rows * stride);
-        done += rows;
+    try {
+        ReplacedFile file(path, 0666);
+        file.Write(headers, kHeadersSize);
+        // Rows go out in batches of about a megabyte, bottom row first, each padded with zeros.
+        const std::size_t rowsPerBatch =
+            std::max<std::size_t>(1, (std::size_t{1} << 20) / std::max<std::size_t>(stride, 1));
+        std::vector<std::uint8_t> batch(rowsPerBatch * stride);
+        for (int done = 0; done < bitmap.Height();) {
+            const int rows = static_cast<int>(std::min<std::size_t>(rowsPerBatch, bitmap.Height() - done));
+            for (int i = 0; i < rows; ++i)
+                std::memcpy(&batch[i * stride], bitmap.ScanLine(bitmap.Height() - 1 - done - i), rowBytes);
+            file.Write(batch.data(), rows * stride);
+            done += rows;
+        }
+        file.Commit();
+    } catch (const std::system_error& e) {
+        RaiseWriteError(path, e.code().value());
     }
-    file.Commit();
 }

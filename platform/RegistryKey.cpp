@@ -10,10 +10,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <system_error>
 
 #include "Exceptions.h"
 #include "IntegerText.h"
 #include "RegistryFile.h"
+#include "ReplacedFile.h"
 
 namespace {
 
@@ -115,25 +117,15 @@ std::string LinkedFile(const std::string& path) {
     return resolved;
 }
 
-/// Writes `text` to a temporary file beside `path` and renames it over `path`, so a
-/// reader sees either the old file or the new one, never a part.
+/// Replaces `path` by a file holding `text` with exactly `mode`, atomically.
 void ReplaceFile(const std::string& path, const std::string& text, mode_t mode) {
-    std::string temporary = path + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) Fail("Cannot write the registry file", path, errno);
-    int error = 0;
-    for (std::size_t done = 0; done < text.size() && error == 0;) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno != EINTR) error = errno;
-        if (n > 0) done += static_cast<std::size_t>(n);
-    }
-    if (error == 0 && fchmod(fd, mode) != 0) error = errno;
-    if (error == 0 && fsync(fd) != 0) error = errno;
-    if (close(fd) != 0 && error == 0) error = errno;
-    if (error == 0 && rename(temporary.c_str(), path.c_str()) != 0) error = errno;
-    if (error != 0) {
-        unlink(temporary.c_str());
-        Fail("Cannot write the registry file", path, error);
+    try {
+        ReplacedFile file(path, 0600);
+        file.Write(text.data(), text.size());
+        file.SetMode(mode);
+        file.Commit();
+    } catch (const std::system_error& e) {
+        Fail("Cannot write the registry file", path, e.code().value());
     }
 }
 
