@@ -1,7 +1,4 @@
-#include <sys/wait.h>
 #include <unistd.h>
-
-#include <csignal>
 
 #include <gtest/gtest.h>
 
@@ -13,49 +10,16 @@
 
 #include "Bitmap.h"
 #include "BmpWriter.h"
+#include "ChildProcess.h"
 #include "Picture.h"
 #include "TempConfigHome.h"
 
 namespace {
 
-struct Outcome {
-    int exitCode = -1;
-    std::string errorText;  // what the generator's error box printed without a display
-};
+using Outcome = ProgramOutcome;
 
-enum class ErrorOutput { Read, Closed };
-
-// Runs the generator as a user would, with no display and no desktop, so its box goes to
-// standard error and the wallpaper is left alone. With ErrorOutput::Closed nobody reads
-// that standard error any more, as when whoever started the generator has gone.
 Outcome RunGenerator(const std::vector<std::string>& args = {}, ErrorOutput errors = ErrorOutput::Read) {
-    ScopedEnvironment noDisplay("DISPLAY", nullptr), noWayland("WAYLAND_DISPLAY", nullptr),
-        noDesktop("XDG_CURRENT_DESKTOP", nullptr);
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) return {};
-    if (errors == ErrorOutput::Closed) close(pipeFds[0]);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        signal(SIGPIPE, SIG_DFL);
-        dup2(pipeFds[1], STDERR_FILENO);
-        if (errors == ErrorOutput::Read) close(pipeFds[0]);
-        close(pipeFds[1]);
-        std::vector<char*> argv{const_cast<char*>(MOSV_EXE)};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(MOSV_EXE, argv.data());
-        _exit(127);
-    }
-    close(pipeFds[1]);
-    Outcome outcome;
-    if (errors == ErrorOutput::Read) {
-        char buffer[4096];
-        for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) outcome.errorText.append(buffer, n);
-        close(pipeFds[0]);
-    }
-    int status = 0;
-    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
-    return outcome;
+    return RunWithoutDisplay(MOSV_EXE, args, errors);
 }
 
 void WritePicture(const std::string& path, int width, int height) {

@@ -3,6 +3,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+
+#include "TempFolder.h"
+
 int RunInChild(const std::function<int()>& body) {
     const pid_t pid = fork();
     if (pid < 0) return -1;
@@ -17,4 +21,35 @@ int RunInChild(const std::function<int()>& body) {
     int status = 0;
     if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
+}
+
+ProgramOutcome RunWithoutDisplay(const std::string& program, const std::vector<std::string>& args,
+                                 ErrorOutput errors) {
+    ScopedEnvironment noDisplay("DISPLAY", nullptr), noWayland("WAYLAND_DISPLAY", nullptr),
+        noDesktop("XDG_CURRENT_DESKTOP", nullptr);
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return {};
+    if (errors == ErrorOutput::Closed) close(pipeFds[0]);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        signal(SIGPIPE, SIG_DFL);
+        dup2(pipeFds[1], STDERR_FILENO);
+        if (errors == ErrorOutput::Read) close(pipeFds[0]);
+        close(pipeFds[1]);
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    ProgramOutcome outcome;
+    if (errors == ErrorOutput::Read) {
+        char buffer[4096];
+        for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) outcome.errorText.append(buffer, n);
+        close(pipeFds[0]);
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
+    return outcome;
 }

@@ -1,8 +1,24 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <vector>
 
 /// Runs `body` in a forked child and returns its result as the child's exit code, or
 /// -1 when the child died otherwise. Keeps process-wide state that a library caches on
 /// first use (GLib's settings store, its idea of XDG_CONFIG_HOME) out of the test process.
 int RunInChild(const std::function<int()>& body);
+
+/// What a program started by RunWithoutDisplay left behind.
+struct ProgramOutcome {
+    int exitCode = -1;      // -1 when it did not end normally
+    std::string errorText;  // its standard error: where its error boxes go without a display
+};
+
+enum class ErrorOutput { Read, Closed };
+
+/// Runs `program` with `args` as a user would, with no display and no desktop, so its error
+/// boxes go to standard error and no wallpaper is touched. With ErrorOutput::Closed nobody
+/// reads that standard error any more, as when whoever started the program has gone.
+ProgramOutcome RunWithoutDisplay(const std::string& program, const std::vector<std::string>& args = {},
+                                 ErrorOutput errors = ErrorOutput::Read);
