@@ -21,12 +21,12 @@ std::uint8_t* AllocatePixels(std::size_t bytes) {
     if (bytes == 0) return nullptr;
     if (bytes >= kMapThreshold) {
         void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED) throw EInvalidGraphic("Out of memory for a bitmap");
+        if (p == MAP_FAILED) throw EInvalidGraphic("ビットマップのためのメモリが足りません。");
         madvise(p, bytes, MADV_HUGEPAGE);
         return static_cast<std::uint8_t*>(p);
     }
     void* p = std::calloc(bytes, 1);
-    if (!p) throw EInvalidGraphic("Out of memory for a bitmap");
+    if (!p) throw EInvalidGraphic("ビットマップのためのメモリが足りません。");
     return static_cast<std::uint8_t*>(p);
 }
 
@@ -79,12 +79,12 @@ void Bitmap::Release() noexcept {
 }
 
 void Bitmap::SetSize(int width, int height) {
-    if (width < 0 || height < 0) throw EInvalidGraphic("Invalid bitmap size");
+    if (width < 0 || height < 0) throw EInvalidGraphic("ビットマップの大きさが正しくありません。");
     if (width == width_ && height == height_) return;
     std::size_t bytes;
     if (__builtin_mul_overflow(static_cast<std::size_t>(width) * 3, static_cast<std::size_t>(height), &bytes) ||
         bytes > (std::size_t{1} << 40))
-        throw EInvalidGraphic("Bitmap too large");
+        throw EInvalidGraphic("ビットマップが大きすぎます。");
     std::uint8_t* fresh = AllocatePixels(bytes);
     const std::size_t keepRow = static_cast<std::size_t>(std::min(width, width_)) * 3;
     const int keepRows = std::min(height, height_);

@@ -26,7 +26,7 @@ Channel MakeChannel(const std::string& path, std::uint32_t fileMask) {
     if (fileMask == 0) return channel;  // the channel is absent and reads as 0
     const int low = __builtin_ctz(fileMask);
     const std::uint32_t bits = fileMask >> low;
-    if ((bits & (bits + 1)) != 0) RaiseBadPicture(path, "a colour mask of the BMP header is not one run of bits");
+    if ((bits & (bits + 1)) != 0) RaiseBadPicture(path, "BMPヘッダーの色マスクが一続きのビットではありません。");
     const int width = 32 - __builtin_clz(bits);
     const int kept = std::min(width, 8);
     channel.shift = low + width - kept;
@@ -51,7 +51,7 @@ struct BmpLayout {
 };
 
 [[noreturn]] void RaiseTruncated(const std::string& path) {
-    RaiseBadPicture(path, "the BMP file is truncated");
+    RaiseBadPicture(path, "BMPファイルが途中で切れています。");
 }
 
 bool Fits(std::uint32_t compression, int bitCount) {
@@ -76,12 +76,12 @@ BmpLayout ReadLayout(const PictureFile& file) {
     std::uint8_t head[kFileHeaderSize + 124] = {};
     const std::size_t got = static_cast<std::size_t>(std::min<std::uint64_t>(file.Size(), sizeof head));
     file.ReadAt(0, head, got);
-    if (got < 2 || head[0] != 'B' || head[1] != 'M') RaiseBadPicture(path, "not a BMP file (it does not start with \"BM\")");
+    if (got < 2 || head[0] != 'B' || head[1] != 'M') RaiseBadPicture(path, "BMPファイルではありません（先頭が \"BM\" ではありません）。");
     if (got < kFileHeaderSize + 4) RaiseTruncated(path);
     const std::uint8_t* info = head + kFileHeaderSize;
     const std::uint32_t infoSize = LittleU32(info);
     if (infoSize != 12 && infoSize != 40 && infoSize != 108 && infoSize != 124)
-        RaiseBadPicture(path, "unsupported BMP header size " + std::to_string(infoSize));
+        RaiseBadPicture(path, "BMPヘッダーの大きさ " + std::to_string(infoSize) + " には対応していません。");
     if (got < kFileHeaderSize + infoSize) RaiseTruncated(path);
 
     BmpLayout layout;
@@ -101,14 +101,14 @@ BmpLayout ReadLayout(const PictureFile& file) {
         colorsUsed = LittleU32(info + 32);
     }
     if (!Fits(layout.compression, layout.bitCount) || (core && (layout.bitCount == 16 || layout.bitCount == 32)))
-        RaiseBadPicture(path, "unsupported BMP format: compression " + std::to_string(layout.compression) + " with " +
-                                  std::to_string(layout.bitCount) + " bits per pixel");
+        RaiseBadPicture(path, "対応していないBMP形式です（圧縮 " + std::to_string(layout.compression) + "、1ピクセル " +
+                                  std::to_string(layout.bitCount) + " ビット）。");
     if (width <= 0 || height == 0 || height == INT32_MIN)
-        RaiseBadPicture(path, "invalid BMP picture size " + std::to_string(width) + " x " + std::to_string(height));
+        RaiseBadPicture(path, "BMP画像の大きさ " + std::to_string(width) + " x " + std::to_string(height) + " が正しくありません。");
     layout.topDown = height < 0;
     height = std::abs(height);
     const bool runLength = layout.compression == kRle4 || layout.compression == kRle8;
-    if (runLength && layout.topDown) RaiseBadPicture(path, "a run-length coded BMP cannot be stored top-down");
+    if (runLength && layout.topDown) RaiseBadPicture(path, "ランレングス圧縮のBMPは上から下への行順にできません。");
     CheckPixelBudget(path, width, height);
     layout.width = static_cast<int>(width);
     layout.height = static_cast<int>(height);
@@ -135,8 +135,8 @@ BmpLayout ReadLayout(const PictureFile& file) {
 
     layout.dataOffset = LittleU32(head + 10);
     if (layout.dataOffset < tablesEnd || layout.dataOffset > file.Size())
-        RaiseBadPicture(path, "the BMP pixel data offset " + std::to_string(layout.dataOffset) +
-                                  " lies outside the file");
+        RaiseBadPicture(path, "BMPのピクセルデータの位置 " + std::to_string(layout.dataOffset) +
+                                  " がファイルの外にあります。");
 
     // The palette takes the entries the header declares, as far as they lie before the
     // pixel data; pixels naming a missing entry are black.
@@ -247,7 +247,7 @@ Bitmap DecodeRunLength(const PictureFile& file, const BmpLayout& layout) {
     for (;;) {
         if (i + 2 > size) {
             if (y >= layout.height) break;
-            RaiseBadPicture(file.Path(), "the run-length coded BMP data ends before its end mark");
+            RaiseBadPicture(file.Path(), "ランレングス圧縮のBMPデータが終わりの印の前で切れています。");
         }
         const std::uint8_t count = data[i], code = data[i + 1];
         i += 2;

@@ -14,7 +14,7 @@ namespace {
 constexpr std::size_t kHeadersSize = 14 + 40;
 
 [[noreturn]] void RaiseWriteError(const std::string& path, int error) {
-    throw EInOutError(path + ": cannot write the file (" + std::strerror(error) + ")");
+    throw EInOutError(path + ": ファイルを書き込めません（" + std::strerror(error) + "）。");
 }
 
 void PutU16(std::uint8_t* at, std::uint32_t value) {
@@ -32,7 +32,7 @@ void SaveBitmapFile(const Bitmap& bitmap, const std::string& path) {
     const std::size_t rowBytes = bitmap.RowBytes();
     const std::size_t stride = (rowBytes + 3) & ~std::size_t{3};
     const std::uint64_t imageSize = static_cast<std::uint64_t>(stride) * bitmap.Height();
-    if (kHeadersSize + imageSize > UINT32_MAX) throw EInOutError(path + ": the bitmap is too large for a BMP file");
+    if (kHeadersSize + imageSize > UINT32_MAX) throw EInOutError(path + ": ビットマップが大きすぎてBMPファイルにできません。");
 
     std::uint8_t headers[kHeadersSize] = {'B', 'M'};
     PutU32(headers + 2, static_cast<std::uint32_t>(kHeadersSize + imageSize));

@@ -1,4 +1,4 @@
 #include "Checked.h"
 
-void RaiseRangeError() { throw ERangeError("Range check error"); }
-void RaiseIntOverflow() { throw EIntOverflow("Integer overflow"); }
+void RaiseRangeError() { throw ERangeError("範囲チェックエラーです。"); }
+void RaiseIntOverflow() { throw EIntOverflow("整数がオーバーフローしました。"); }

@@ -1,3 +1,3 @@
 #include "Exceptions.h"
 
-void Abort() { throw EAbort("Operation aborted"); }
+void Abort() { throw EAbort("操作は中止されました。"); }

@@ -32,5 +32,5 @@ std::int32_t StrToIntDef(std::string_view text, std::int32_t defaultValue) {
 
 std::int32_t StrToInt(std::string_view text) {
     if (const auto value = ParseInteger(text)) return *value;
-    throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
+    throw EConvertError("'" + std::string(text) + "' は正しい整数値ではありません。");
 }

@@ -77,7 +77,7 @@ JpegOutcome RunJpeg(JpegJob& job) {
     }
     if (static_cast<int>(info.image_width) != job.width || static_cast<int>(info.image_height) != job.height) {
         jpeg_destroy_decompress(&info);
-        std::snprintf(job.message, sizeof job.message, "the file changed after it was opened");
+        std::snprintf(job.message, sizeof job.message, "ファイルが開いた後に変わりました");
         return JpegOutcome::Failed;
     }
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
@@ -103,7 +103,7 @@ JpegOutcome RunJpeg(JpegJob& job) {
 }
 
 [[noreturn]] void RaiseJpegError(const std::string& path, const char* message) {
-    RaiseBadPicture(path, std::string("cannot read the JPEG picture (") + message + ")");
+    RaiseBadPicture(path, std::string("JPEG画像を読み込めません（") + message + "）。");
 }
 
 class JpegPicture final : public Picture {

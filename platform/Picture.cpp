@@ -60,7 +60,7 @@ DecodedPicture::DecodedPicture(std::string path, Bitmap pixels)
 void DecodedPicture::Reload() {
     Bitmap pixels = LoadPicture(Path())->ToBitmap();
     if (pixels.Width() != Width() || pixels.Height() != Height())
-        RaiseBadPicture(Path(), "the file changed after it was opened");
+        RaiseBadPicture(Path(), "ファイルが開いた後に変わりました。");
     pixels_ = std::move(pixels);
     held_ = true;
 }
@@ -83,7 +83,7 @@ UnconvertiblePicture::UnconvertiblePicture(std::string path, int width, int heig
     : Picture(std::move(path), width, height), kind_(std::move(kind)) {}
 
 void UnconvertiblePicture::RaiseConvertError() const {
-    throw EConvertError(Path() + ": " + kind_ + " cannot be converted to a bitmap");
+    throw EConvertError(Path() + ": " + kind_ + "はビットマップに変換できません。");
 }
 
 Bitmap UnconvertiblePicture::ToBitmap() { RaiseConvertError(); }
@@ -98,6 +98,6 @@ std::unique_ptr<Picture> LoadPicture(const std::string& path) {
     if (extension == ".ico") return LoadIconPicture(path);
     if (extension == ".wmf") return LoadWmfPicture(path);
     if (extension == ".emf") return LoadEmfPicture(path);
-    if (extension.empty()) RaiseBadPicture(path, "the file name has no picture extension");
-    RaiseBadPicture(path, "unknown picture file extension \"" + extension + "\"");
+    if (extension.empty()) RaiseBadPicture(path, "ファイル名に画像の拡張子がありません。");
+    RaiseBadPicture(path, "画像ファイルの拡張子 \"" + extension + "\" には対応していません。");
 }

@@ -36,7 +36,7 @@ bool RunPng(PngJob& job) {
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_read_struct(&png, nullptr, nullptr);
-        std::snprintf(job.message, sizeof job.message, "out of memory");
+        std::snprintf(job.message, sizeof job.message, "メモリが足りません");
         return false;
     }
     if (setjmp(png_jmpbuf(png))) {
@@ -59,7 +59,7 @@ bool RunPng(PngJob& job) {
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != static_cast<png_size_t>(width) * 3) {
         png_destroy_read_struct(&png, &info, nullptr);
-        std::snprintf(job.message, sizeof job.message, "unsupported pixel format");
+        std::snprintf(job.message, sizeof job.message, "対応していないピクセル形式です");
         return false;
     }
     unsigned char** rows = job.rowsFor(job.context, width, height);
@@ -102,7 +102,7 @@ std::unique_ptr<Picture> LoadPngPicture(const std::string& path) {
     job.context = &context;
     if (!RunPng(job)) {
         if (job.stopped) std::rethrow_exception(context.failure);
-        RaiseBadPicture(path, std::string("cannot read the PNG picture (") + job.message + ")");
+        RaiseBadPicture(path, std::string("PNG画像を読み込めません（") + job.message + "）。");
     }
     return std::make_unique<DecodedPicture>(path, std::move(context.pixels));
 }

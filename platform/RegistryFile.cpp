@@ -105,13 +105,13 @@ const char* DataProblem(std::string_view data) {
     std::string_view type, list;
     if (StartsWith(data, "\"")) {
         std::size_t end = 0;
-        return ParseQuoted(data, end) && end == data.size() ? nullptr : "holds a damaged text";
+        return ParseQuoted(data, end) && end == data.size() ? nullptr : "テキストが壊れています";
     }
     if (StartsWith(data, "dword:"))
-        return data.size() == 14 && IsHexNumber(data.substr(6)) ? nullptr : "holds a dword that is not 8 hex digits";
+        return data.size() == 14 && IsHexNumber(data.substr(6)) ? nullptr : "dword の値が16進数8桁ではありません";
     if (SplitHexData(data, type, list))
-        return ParseHexList(list) ? nullptr : "holds a hex value that is not a list of bytes";
-    return "holds a value of an unknown form";
+        return ParseHexList(list) ? nullptr : "hex の値がバイトの並びではありません";
+    return "値の形式がわかりません";
 }
 
 std::string Quote(std::string_view text) {
@@ -132,8 +132,8 @@ bool HoldsControlByte(std::string_view s) {
 /// Names holding a line break or another control byte cannot be written in the format.
 void CheckWritable(std::string_view what, std::string_view name) {
     if (HoldsControlByte(name))
-        throw ERegistryException("The registry cannot store the " + std::string(what) + " \"" + std::string(name) +
-                                 "\": it holds a control character");
+        throw ERegistryException("レジストリに" + std::string(what) + " \"" + std::string(name) +
+                                 "\" を保存できません（制御文字を含んでいます）。");
 }
 
 std::string_view TrimRight(std::string_view s) {
@@ -148,8 +148,8 @@ public:
     Parser(std::string_view text, const std::string& fileName) : text_(text), fileName_(fileName) {}
 
     [[noreturn]] void Fail(const std::string& why) const {
-        throw ERegistryException("The registry file " + fileName_ + " cannot be read: line " +
-                                 std::to_string(lineNumber_) + " " + why);
+        throw ERegistryException(fileName_ + ": レジストリファイルを読み込めません（" + std::to_string(lineNumber_) +
+                                 " 行目: " + why + "）。");
     }
 
     bool NextLine(std::string_view& line) {
@@ -180,7 +180,7 @@ RegistryFile RegistryFile::Parse(std::string_view text, const std::string& fileN
     Parser parser(text, fileName);
     std::string_view line;
     parser.NextLine(line);
-    if (TrimRight(line) != kHeader) parser.Fail("is not \"REGEDIT4\", the first line of a registry file");
+    if (TrimRight(line) != kHeader) parser.Fail("レジストリファイルの1行目 \"REGEDIT4\" ではありません");
 
     // Where each key and each of its values stands, by lower-case name, so that a file
     // with many keys or values parses in time proportional to its length.
@@ -200,7 +200,7 @@ RegistryFile RegistryFile::Parse(std::string_view text, const std::string& fileN
         if (line[0] == '[') {
             const std::string_view trimmed = TrimRight(line);
             if (trimmed.size() < 3 || trimmed.back() != ']' || trimmed[1] == '-')
-                parser.Fail("is not a key line \"[path]\"");
+                parser.Fail("キーの行 \"[path]\" ではありません");
             const std::string_view path = trimmed.substr(1, trimmed.size() - 2);
             const auto [at, added] = keyAt.try_emplace(AnsiLowerCase(std::string(path)), file.keys_.size());
             if (added) {
@@ -211,8 +211,8 @@ RegistryFile RegistryFile::Parse(std::string_view text, const std::string& fileN
             currentValues = &valueAt[at->second];
             continue;
         }
-        if (line[0] != '"' && line[0] != '@') parser.Fail("is not a key, a value or a comment");
-        if (!current) parser.Fail("holds a value before the first key");
+        if (line[0] != '"' && line[0] != '@') parser.Fail("キー、値、コメントのどれでもありません");
+        if (!current) parser.Fail("最初のキーより前に値があります");
 
         Entry entry;
         std::size_t pos = 1;
@@ -221,17 +221,17 @@ RegistryFile RegistryFile::Parse(std::string_view text, const std::string& fileN
         } else {
             pos = 0;
             entry.name = ParseQuoted(line, pos);
-            if (!entry.name) parser.Fail("holds a value name without its closing quote");
+            if (!entry.name) parser.Fail("値の名前に閉じる引用符がありません");
         }
         entry.nameToken = std::string(line.substr(0, pos));
-        if (pos >= line.size() || line[pos] != '=') parser.Fail("holds a value name without \"=\" after it");
+        if (pos >= line.size() || line[pos] != '=') parser.Fail("値の名前の後に \"=\" がありません");
         entry.data = std::string(TrimRight(line.substr(pos + 1)));
 
         std::string_view type, list;
         if (SplitHexData(entry.data, type, list))
             while (entry.data.back() == '\\') {
                 std::string_view more;
-                if (!parser.NextLine(more)) parser.Fail("ends inside a hex value");
+                if (!parser.NextLine(more)) parser.Fail("hex の値の途中で終わっています");
                 entry.data += '\n';
                 entry.data += TrimRight(more);
             }
@@ -283,7 +283,7 @@ bool RegistryFile::AddKey(std::string_view path) {
 }
 
 RegistryFile::Key& RegistryFile::InsertKey(std::string_view path) {
-    CheckWritable("key", path);
+    CheckWritable("キー", path);
     const std::size_t slash = path.rfind('\\');
     const std::string_view parent = path.substr(0, slash == std::string_view::npos ? 0 : slash);
     auto at = keys_.end();
@@ -302,7 +302,7 @@ const std::string* RegistryFile::FindData(std::string_view keyPath, std::string_
 }
 
 bool RegistryFile::SetData(std::string_view keyPath, std::string_view name, const std::string& data) {
-    CheckWritable("value name", name);
+    CheckWritable("値の名前", name);
     Key* key = FindKey(keyPath);
     const bool added = !key;
     // A key that exists only through the lines of its subkeys still needs a line of its own.

@@ -25,11 +25,11 @@ constexpr char kRoot[] = "HKEY_CURRENT_USER";
 constexpr std::size_t kMaxFileSize = 1 << 20;
 
 [[noreturn]] void Fail(const std::string& what, const std::string& path, int error) {
-    throw ERegistryException(what + " " + path + ": " + std::strerror(error));
+    throw ERegistryException(path + ": " + what + "（" + std::strerror(error) + "）。");
 }
 
 [[noreturn]] void FailUnreadable(const std::string& path, const std::string& why) {
-    throw ERegistryException("The registry file " + path + " cannot be read: " + why);
+    throw ERegistryException(path + ": レジストリファイルを読み込めません（" + why + "）。");
 }
 
 std::string ConfigHome() {
@@ -69,16 +69,16 @@ LockedFile OpenLocked(const std::string& path, bool exclusive) {
             open(path.c_str(), (exclusive ? O_RDWR | O_CREAT : O_RDONLY) | O_CLOEXEC | O_NONBLOCK, 0600));
         if (file.fd() < 0) {
             if (!exclusive && errno == ENOENT) return file;
-            Fail(exclusive ? "Cannot create or open the registry file" : "Cannot open the registry file", path,
-                 errno);
+            Fail(exclusive ? "レジストリファイルを作成または開くことができません" : "レジストリファイルを開けません",
+                 path, errno);
         }
         struct stat opened {}, named {};
-        if (fstat(file.fd(), &opened) != 0) Fail("Cannot read the registry file", path, errno);
-        if (!S_ISREG(opened.st_mode)) FailUnreadable(path, "it is not a regular file");
+        if (fstat(file.fd(), &opened) != 0) Fail("レジストリファイルを読み込めません", path, errno);
+        if (!S_ISREG(opened.st_mode)) FailUnreadable(path, "通常のファイルではありません");
         int locked;
         do locked = flock(file.fd(), exclusive ? LOCK_EX : LOCK_SH);
         while (locked != 0 && errno == EINTR);
-        if (locked != 0) Fail("Cannot lock the registry file", path, errno);
+        if (locked != 0) Fail("レジストリファイルをロックできません", path, errno);
         if (stat(path.c_str(), &named) == 0 && named.st_ino == opened.st_ino && named.st_dev == opened.st_dev)
             return file;
     }
@@ -90,9 +90,9 @@ std::string ReadAll(const LockedFile& file, const std::string& path) {
     while (true) {
         const ssize_t n = pread(file.fd(), buffer, sizeof buffer, static_cast<off_t>(text.size()));
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) Fail("Cannot read the registry file", path, errno);
+        if (n < 0) Fail("レジストリファイルを読み込めません", path, errno);
         if (n == 0) return text;
-        if (text.size() + static_cast<std::size_t>(n) > kMaxFileSize) FailUnreadable(path, "it is larger than 1 MiB");
+        if (text.size() + static_cast<std::size_t>(n) > kMaxFileSize) FailUnreadable(path, "1 MiB を超えています");
         text.append(buffer, static_cast<std::size_t>(n));
     }
 }
@@ -103,7 +103,7 @@ void MakeFolders(const std::string& file) {
          slash = file.find('/', slash + 1)) {
         const std::string folder = file.substr(0, slash);
         if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-            Fail("Cannot create the folder of the registry file", file, errno);
+            Fail("レジストリファイルのフォルダを作成できません", file, errno);
     }
 }
 
@@ -111,7 +111,7 @@ void MakeFolders(const std::string& file) {
 /// replaced where it lies, so the link stays and goes on naming the new file.
 std::string LinkedFile(const std::string& path) {
     char* target = realpath(path.c_str(), nullptr);
-    if (!target) Fail("Cannot write the registry file", path, errno);
+    if (!target) Fail("レジストリファイルを書き込めません", path, errno);
     std::string resolved(target);
     std::free(target);
     return resolved;
@@ -125,7 +125,7 @@ void ReplaceFile(const std::string& path, const std::string& text, mode_t mode) 
         file.SetMode(mode);
         file.Commit();
     } catch (const std::system_error& e) {
-        Fail("Cannot write the registry file", path, e.code().value());
+        Fail("レジストリファイルを書き込めません", path, e.code().value());
     }
 }
 
@@ -156,7 +156,7 @@ void RegistryKey::Change(const std::function<bool(RegistryFile&)>& change) {
     RegistryFile contents = RegistryFile::Parse(ReadAll(file, filePath_), filePath_);
     if (!change(contents)) return;
     struct stat status {};
-    if (fstat(file.fd(), &status) != 0) Fail("Cannot read the registry file", filePath_, errno);
+    if (fstat(file.fd(), &status) != 0) Fail("レジストリファイルを読み込めません", filePath_, errno);
     ReplaceFile(LinkedFile(filePath_), contents.Format(), status.st_mode & 07777);
 }
 
@@ -167,8 +167,8 @@ std::string RegistryKey::ReadString(const std::string& section, const std::strin
     if (!data) return defaultValue;
     std::optional<std::string> text = DecodeTextData(*data);
     if (!text)
-        throw ERegistryException("The registry value \"" + name + "\" of " + FullPath(section) + " in " + filePath_ +
-                                 " is not text");
+        throw ERegistryException(filePath_ + ": " + FullPath(section) + " のレジストリ値 \"" + name +
+                                 "\" はテキストではありません。");
     return *text;
 }
 

@@ -82,7 +82,7 @@ std::string FindOpener() {
 std::string CurrentFolder() {
     char path[PATH_MAX];
     if (!getcwd(path, sizeof path))
-        throw EInOutError(std::string("The current folder cannot be found: ") + std::strerror(errno));
+        throw EInOutError(std::string("現在のフォルダがわかりません（") + std::strerror(errno) + "）。");
     return path;
 }
 
@@ -189,6 +189,6 @@ bool FolderExists(const std::string& Path) {
     const std::string remembered = CurrentFolder();
     if (Path.empty() || chdir(Path.c_str()) != 0) return false;
     if (chdir(remembered.c_str()) != 0)
-        throw EInOutError("The folder " + remembered + " cannot be entered again: " + std::strerror(errno));
+        throw EInOutError(remembered + ": フォルダに戻れません（" + std::strerror(errno) + "）。");
     return true;
 }

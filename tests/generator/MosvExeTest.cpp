@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -130,6 +131,51 @@ TEST_F(Generator, FailuresShowOneBoxWriteNothingAndEndNormally) {
         for (const std::string& text : c.expected)
             EXPECT_NE(outcome.errorText.find(text), std::string::npos) << outcome.errorText;
         EXPECT_FALSE(std::filesystem::exists(work / "out.bmp"));
+    }
+}
+
+// The box shows the platform's own texts in Japanese; the file name and a library's own
+// detail stay as they are, so the user still learns which file and what the library saw.
+TEST_F(Generator, EveryBoxTextIsJapaneseAndNamesItsFile) {
+    const std::string jpeg = work / "notpic.jpg", png = work / "notpic.png", bmp = work / "notpic.bmp";
+    for (const std::string& path : {jpeg, png, bmp}) std::ofstream(path) << "not a picture";
+    const std::string out = work / "out.bmp", noFolder = work / "no/such/folder/t.bmp";
+    const std::string registry = config.RegistryPath();
+    const std::string picture = work / "fine.bmp";
+    WritePicture(picture, 64, 64);
+    struct Case {
+        const char* name;
+        std::string registryText;  // empty: settings that write to `out`; "/": the file is a folder
+        std::string argument;
+        std::string file;  // the file the text names; empty when there is none
+        std::vector<std::string> says;
+    };
+    const Case cases[] = {
+        {"no picture", "", "", "", {"画像ファイルが指定されていません。"}},
+        {"a damaged JPEG", "", jpeg, jpeg, {"JPEG画像を読み込めません", "Not a JPEG file"}},
+        {"a damaged PNG", "", png, png, {"PNG画像を読み込めません", "Not a PNG file"}},
+        {"a damaged BMP", "", bmp, bmp, {"BMPファイルではありません"}},
+        {"a registry value of the wrong type", Settings({}) + "\"Size\"=dword:00000008\n", picture, registry,
+         {"レジストリ値 \"Size\"", "テキストではありません"}},
+        {"a registry file that is a folder", "/", picture, registry, {"通常のファイルではありません"}},
+        {"an output folder that does not exist", Settings({{"OutBmpFileName", noFolder}}), picture, noFolder,
+         {"ファイルを書き込めません", std::strerror(ENOENT)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(registry);
+        if (c.registryText == "/")
+            std::filesystem::create_directories(registry);
+        else
+            config.WriteRegistry(c.registryText.empty() ? Settings({{"OutBmpFileName", out}}) : c.registryText);
+        const Outcome outcome = RunGenerator(c.argument.empty() ? std::vector<std::string>{} : std::vector{c.argument});
+        EXPECT_EQ(outcome.exitCode, 0);
+        if (!c.file.empty()) {
+            EXPECT_EQ(outcome.errorText.rfind(c.file + ": ", 0), 0u) << outcome.errorText;
+        }
+        for (const std::string& text : c.says)
+            EXPECT_NE(outcome.errorText.find(text), std::string::npos) << outcome.errorText;
+        EXPECT_FALSE(std::filesystem::exists(out));
     }
 }
 

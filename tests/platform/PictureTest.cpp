@@ -220,37 +220,37 @@ TEST(Picture, EveryUnreadableFileGivesAClearErrorNamingIt) {
                                  .masks = {0xF00F, 0x0F00, 0x00F0}, .data = Bytes(8)});
     const std::size_t frame = FrameAt(jpeg);
     const Case cases[] = {
-        {"BMP: wrong magic", "a.bmp", With(bmp, 0, {'X'}), Kind::Graphic, "not a BMP file"},
-        {"BMP: header cut short", "a.bmp", Cut(bmp, 30), Kind::Graphic, "truncated"},
-        {"BMP: pixel data cut short", "a.bmp", Cut(bmp, bmp.size() - 5), Kind::Graphic, "truncated"},
-        {"BMP: pixel data offset past the end", "a.bmp", LittleAt(bmp, 10, 100000), Kind::Graphic, "outside the file"},
-        {"BMP: pixel data offset inside the header", "a.bmp", LittleAt(bmp, 10, 30), Kind::Graphic, "outside the file"},
+        {"BMP: wrong magic", "a.bmp", With(bmp, 0, {'X'}), Kind::Graphic, "BMPファイルではありません"},
+        {"BMP: header cut short", "a.bmp", Cut(bmp, 30), Kind::Graphic, "途中で切れています"},
+        {"BMP: pixel data cut short", "a.bmp", Cut(bmp, bmp.size() - 5), Kind::Graphic, "途中で切れています"},
+        {"BMP: pixel data offset past the end", "a.bmp", LittleAt(bmp, 10, 100000), Kind::Graphic, "ファイルの外にあります"},
+        {"BMP: pixel data offset inside the header", "a.bmp", LittleAt(bmp, 10, 30), Kind::Graphic, "ファイルの外にあります"},
         {"BMP: absurd size", "a.bmp", LittleAt(LittleAt(bmp, 18, 100000), 22, 100000), Kind::Graphic, "100000 x 100000"},
-        {"BMP: zero width", "a.bmp", LittleAt(bmp, 18, 0), Kind::Graphic, "invalid BMP picture size"},
-        {"BMP: unknown header size", "a.bmp", LittleAt(bmp, 14, 64), Kind::Graphic, "header size 64"},
-        {"BMP: 2 bits per pixel", "a.bmp", twoBits, Kind::Graphic, "unsupported BMP format"},
-        {"BMP: colour mask with holes", "a.bmp", holes, Kind::Graphic, "colour mask"},
-        {"BMP: run-length coded top-down", "a.bmp", rle, Kind::Graphic, "top-down"},
-        {"PNG: wrong signature", "a.png", With(png, 1, {'Q'}), Kind::Graphic, "cannot read the PNG picture"},
-        {"PNG: image data cut short", "a.png", Cut(png, png.size() - 20), Kind::Graphic, "cannot read the PNG picture"},
-        {"PNG: damaged header checksum", "a.png", With(png, 29, {0}), Kind::Graphic, "cannot read the PNG picture"},
+        {"BMP: zero width", "a.bmp", LittleAt(bmp, 18, 0), Kind::Graphic, "が正しくありません"},
+        {"BMP: unknown header size", "a.bmp", LittleAt(bmp, 14, 64), Kind::Graphic, "BMPヘッダーの大きさ 64"},
+        {"BMP: 2 bits per pixel", "a.bmp", twoBits, Kind::Graphic, "対応していないBMP形式です"},
+        {"BMP: colour mask with holes", "a.bmp", holes, Kind::Graphic, "色マスク"},
+        {"BMP: run-length coded top-down", "a.bmp", rle, Kind::Graphic, "上から下への行順"},
+        {"PNG: wrong signature", "a.png", With(png, 1, {'Q'}), Kind::Graphic, "PNG画像を読み込めません"},
+        {"PNG: image data cut short", "a.png", Cut(png, png.size() - 20), Kind::Graphic, "PNG画像を読み込めません"},
+        {"PNG: damaged header checksum", "a.png", With(png, 29, {0}), Kind::Graphic, "PNG画像を読み込めません"},
         {"PNG: absurd size", "a.png", PngHeaderOnly(40000, 40000), Kind::Graphic, "40000 x 40000"},
-        {"JPEG: wrong magic", "a.jpg", With(jpeg, 1, {0}), Kind::Graphic, "cannot read the JPEG picture"},
-        {"JPEG: header cut short", "a.jpg", Cut(jpeg, frame), Kind::Graphic, "cannot read the JPEG picture"},
+        {"JPEG: wrong magic", "a.jpg", With(jpeg, 1, {0}), Kind::Graphic, "JPEG画像を読み込めません"},
+        {"JPEG: header cut short", "a.jpg", Cut(jpeg, frame), Kind::Graphic, "JPEG画像を読み込めません"},
         {"JPEG: absurd size", "a.jpg", With(jpeg, frame + 5, {0xEA, 0x60, 0xEA, 0x60}), Kind::Graphic,
          "60000 x 60000"},
-        {"icon: a cursor", "a.ico", Icon(16, 16, 2), Kind::Graphic, "not an icon file"},
-        {"icon: image outside the file", "a.ico", Icon(16, 16, 1, 1000), Kind::Graphic, "outside the file"},
-        {"metafile: wrong checksum", "a.wmf", PlaceableWmf(10, 10, 96, 1), Kind::Graphic, "checksum"},
+        {"icon: a cursor", "a.ico", Icon(16, 16, 2), Kind::Graphic, "アイコンファイルではありません"},
+        {"icon: image outside the file", "a.ico", Icon(16, 16, 1, 1000), Kind::Graphic, "ファイルの外にあります"},
+        {"metafile: wrong checksum", "a.wmf", PlaceableWmf(10, 10, 96, 1), Kind::Graphic, "チェックサム"},
         {"enhanced metafile: wrong signature", "a.emf", Emf(10, 10, 0x12345678), Kind::Graphic,
-         "not an enhanced metafile"},
-        {"a PNG named .bmp", "a.bmp", png, Kind::Graphic, "not a BMP file"},
-        {"a BMP named .jpeg", "a.jpeg", bmp, Kind::Graphic, "cannot read the JPEG picture"},
+         "拡張メタファイルではありません"},
+        {"a PNG named .bmp", "a.bmp", png, Kind::Graphic, "BMPファイルではありません"},
+        {"a BMP named .jpeg", "a.jpeg", bmp, Kind::Graphic, "JPEG画像を読み込めません"},
         {"unknown extension", "a.gif", bmp, Kind::Graphic, "\".gif\""},
-        {"no extension", "bmp", bmp, Kind::Graphic, "no picture extension"},
-        {"empty file", "a.png", {}, Kind::Graphic, "empty"},
-        {"missing file", "missing.png", {}, Kind::InOut, "cannot open"},
-        {"a folder", "folder.png", {}, Kind::InOut, "not a file"},
+        {"no extension", "bmp", bmp, Kind::Graphic, "画像の拡張子がありません"},
+        {"empty file", "a.png", {}, Kind::Graphic, "ファイルが空です"},
+        {"missing file", "missing.png", {}, Kind::InOut, "ファイルを開けません"},
+        {"a folder", "folder.png", {}, Kind::InOut, "ファイルではありません"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -284,7 +284,7 @@ TEST(Picture, ANamedPipeIsRefusedAtOnce) {
         try {
             LoadPicture(path);
         } catch (const EInOutError& e) {
-            return std::string(e.what()) == path + ": not a file" ? 0 : 2;
+            return std::string(e.what()) == path + ": ファイルではありません。" ? 0 : 2;
         }
         return 1;
     });

@@ -10,6 +10,6 @@ TEST(SettingsProgram, ARegistryFileItCannotReadIsReportedAndEndsTheProgram) {
     const ProgramOutcome outcome = RunWithoutDisplay(MOSV_SETTINGS);
 
     EXPECT_EQ(outcome.exitCode, 1) << outcome.errorText;
-    EXPECT_NE(outcome.errorText.find("The registry value \"Size\""), std::string::npos) << outcome.errorText;
+    EXPECT_NE(outcome.errorText.find("レジストリ値 \"Size\""), std::string::npos) << outcome.errorText;
     EXPECT_NE(home.ReadRegistry().find("dword:00000008"), std::string::npos) << "left as it was";
 }
