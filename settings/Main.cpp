@@ -5,6 +5,7 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QStyle>
 #include <QUrl>
@@ -48,6 +49,18 @@ QStringList DroppedFiles(const QMimeData& data) {
     return files;
 }
 
+/// Right and Up raise a bar's value, Left and Down lower it. Qt's scroll bar turns its
+/// arrow keys the other way round; its page keys, Home, End and the mouse are left to it.
+bool RaisedOrLoweredByArrow(QScrollBar& bar, const QKeyEvent& key) {
+    switch (key.key()) {
+        case Qt::Key_Right:
+        case Qt::Key_Up: bar.triggerAction(QAbstractSlider::SliderSingleStepAdd); return true;
+        case Qt::Key_Left:
+        case Qt::Key_Down: bar.triggerAction(QAbstractSlider::SliderSingleStepSub); return true;
+        default: return false;
+    }
+}
+
 }  // namespace
 
 TfrmMain::TfrmMain(QWidget* parent) : QDialog(parent) {
@@ -58,12 +71,14 @@ TfrmMain::TfrmMain(QWidget* parent) : QDialog(parent) {
     FitLabelsToText(*this);
     ui.edtSize->setAttribute(Qt::WA_InputMethodEnabled, false);
     ui.edtSize->installEventFilter(this);
+    for (QScrollBar* bar : {ui.srbXY, ui.srbSize}) bar->installEventFilter(this);
     ui.bbnHelp->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
     ui.bbnOK->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
     ui.bbnExit->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     ui.bbnUpdate->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
     ui.bbnExecute->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
     ui.bbnAbout->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
+    ui.bbnDetail->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     for (QPushButton* browse : {ui.bbnBrows, ui.bbnImageFolder, ui.bbnDll})
         browse->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
     dlgAbout.Version = "0.11.0";
@@ -182,6 +197,9 @@ void TfrmMain::edtSizeExit() {
 }
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == ui.srbXY || watched == ui.srbSize) && event->type() == QEvent::KeyPress &&
+        RaisedOrLoweredByArrow(*static_cast<QScrollBar*>(watched), *static_cast<QKeyEvent*>(event)))
+        return true;
     // Leaving the edit for another control, not the window losing the focus, ends an entry.
     if (watched == ui.edtSize && event->type() == QEvent::FocusOut) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();

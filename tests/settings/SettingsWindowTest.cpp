@@ -3,6 +3,8 @@
 #include <QFileDialog>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
@@ -174,6 +176,37 @@ TEST_F(SettingsWindow, TheSizeEditReachesTheBarWhenItLosesTheFocus) {
     EXPECT_EQ(srbSize->value(), 9) << "another window taking the focus ends no entry";
     srbSize->setValue(40);
     EXPECT_EQ(Text(edtSize), "40");
+}
+
+TEST_F(SettingsWindow, RightAndUpRaiseABarLeftAndDownLowerItAndTheOtherKeysStayAsTheyWere) {
+    Store([](TMosvReg& reg) {
+        reg.Size = 18;
+        reg.XY = 0;
+    });
+    Open();
+    const struct {
+        const char* bar;
+        Qt::Key key;
+        int after;
+    } cases[] = {
+        {"srbSize", Qt::Key_Right, 19}, {"srbSize", Qt::Key_Up, 19},     {"srbSize", Qt::Key_Left, 17},
+        {"srbSize", Qt::Key_Down, 17},  {"srbSize", Qt::Key_PageUp, 14}, {"srbSize", Qt::Key_PageDown, 22},
+        {"srbSize", Qt::Key_Home, 8},   {"srbSize", Qt::Key_End, 64},    {"srbXY", Qt::Key_Right, 1},
+        {"srbXY", Qt::Key_Up, 1},       {"srbXY", Qt::Key_Left, -1},     {"srbXY", Qt::Key_Down, -1},
+        {"srbXY", Qt::Key_Home, -5},    {"srbXY", Qt::Key_End, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.bar) + " " + QKeySequence(c.key).toString().toStdString());
+        auto* bar = Find<QScrollBar>(c.bar);
+        const int before = bar->value();
+        QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
+        QApplication::sendEvent(bar, &press);
+        EXPECT_EQ(bar->value(), c.after);
+        if (bar->objectName() == "srbSize") {
+            EXPECT_EQ(Text(Find<QLineEdit>("edtSize")), QString::number(c.after)) << "the edit follows the bar";
+        }
+        bar->setValue(before);
+    }
 }
 
 TEST_F(SettingsWindow, ADropPutsTheFirstFileIntoTheFileEditAndKeepsTheMode) {
