@@ -5,11 +5,13 @@
 #include <cstdlib>
 #include <memory>
 
+#include "ApplicationLook.h"
 #include "Main.h"
 #include "RunHandler.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
+    ApplyApplicationLook();
     // The program's title, which the about box shows; it equals the window's caption.
     QApplication::setApplicationName(QStringLiteral("壁紙にもルミヴェクサ"));
     QFont font;

@@ -11,6 +11,8 @@
 #include <csignal>
 #include <cstdio>
 
+#include "ApplicationLook.h"
+
 namespace {
 
 void ShowBox(const char* text) {
@@ -43,6 +45,7 @@ extern "C" int MosvShowErrorBox(const char* text) {
         static char* argv[] = {program_invocation_short_name, nullptr};
         {
             QApplication application(argc, argv);
+            ApplyApplicationLook();
             ShowBox(text);
         }
         _exit(0);

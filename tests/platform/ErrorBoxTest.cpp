@@ -23,14 +23,18 @@ constexpr char kText[] = "/pictures/<b>sea</b>.jpg を開けません。\n関数
 // is shown by a child process, so the test learns about it through a file.
 std::string recordPath;
 
-/// Waits for the modal box, records title, icon, buttons, text format and text, and presses OK.
+/// Waits for the modal box, records on a line of its own whether the box carries a window
+/// icon and how Qt words "Cancel", then title, icon, buttons, text format and text, and
+/// presses OK.
 void CloseTheBox() {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (!box) {
         QTimer::singleShot(20, CloseTheBox);
         return;
     }
-    std::ofstream(recordPath) << box->windowTitle().toStdString() << "|" << box->icon() << "|"
+    std::ofstream(recordPath) << !box->windowIcon().isNull() << "|"
+                              << QCoreApplication::translate("QPlatformTheme", "Cancel").toStdString() << "\n"
+                              << box->windowTitle().toStdString() << "|" << box->icon() << "|"
                               << box->buttons().size() << "|" << box->textFormat() << "|" << box->text().toStdString();
     box->button(QMessageBox::Ok)->click();
 }
@@ -65,7 +69,8 @@ TEST_F(ErrorBox, AProgramWithoutWindowShowsAModalBoxThatClosesWithOk) {
     // Runs when the box's own application object is created.
     qAddPreRoutine([] { QTimer::singleShot(0, CloseTheBox); });
     ShowErrorBox(kText);
-    EXPECT_EQ(Recorded(), kExpected);
+    // The generator's box wears the product's icon and Qt's Japanese texts.
+    EXPECT_EQ(Recorded(), "1|キャンセル\n" + kExpected);
 }
 
 TEST_F(ErrorBox, AProgramWithWindowsShowsTheBoxInItsOwnApplication) {
@@ -75,7 +80,8 @@ TEST_F(ErrorBox, AProgramWithWindowsShowsTheBoxInItsOwnApplication) {
     QApplication application(argc, argv);
     QTimer::singleShot(0, CloseTheBox);
     ShowErrorBox(kText);
-    EXPECT_EQ(Recorded(), kExpected);
+    const std::string recorded = Recorded();
+    EXPECT_EQ(recorded.substr(recorded.find('\n') + 1), kExpected);
 }
 
 TEST_F(ErrorBox, WithoutAUsableDisplayTheTextGoesToStandardError) {

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -17,13 +18,14 @@ struct Shown {
     QString title;
     QString version;
     QString copyright;
+    QImage icon;
 };
 
 Shown ShowAndClose(const TAboutDialog& about, bool withOK, bool* result) {
     Shown shown;
     WhenModalOpens([&](QWidget& box) {
         shown = {box.windowTitle(), box.findChild<QLabel*>("Title")->text(), box.findChild<QLabel*>("Version")->text(),
-                 box.findChild<QLabel*>("Copyright")->text()};
+                 box.findChild<QLabel*>("Copyright")->text(), box.findChild<QLabel*>("Icon")->pixmap().toImage()};
         if (withOK)
             box.findChild<QPushButton*>("Button1")->click();
         else
@@ -47,6 +49,11 @@ TEST(AboutBox, ShowsItsOwnCaptionAndTheApplicationsTitleWhenThoseAreEmpty) {
     EXPECT_EQ(shown.title, "壁紙にもルミヴェクサ");
     EXPECT_EQ(shown.version, "Version 0.11.0");
     EXPECT_EQ(shown.copyright, "Copyright (C) 2025-2026  Ruv");
+    // The application's own kaleidoscope, as the program sets it.
+    const QImage drawn(QStringLiteral(":/icons/mosaiva-32.png"));
+    ASSERT_FALSE(drawn.isNull());
+    constexpr auto kFormat = QImage::Format_ARGB32_Premultiplied;
+    EXPECT_EQ(shown.icon.convertToFormat(kFormat), drawn.convertToFormat(kFormat));
 }
 
 TEST(AboutBox, ShowsTheGivenCaptionAndTitleAndTheCloseBoxGivesFalse) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialogButtonBox>
 #include <QLabel>
+#include <QPushButton>
 
 #include <sys/stat.h>
 
@@ -29,4 +31,22 @@ TEST(PictureFileDialog, ShowsTheSelectedPictureScaledBesideTheList) {
     ASSERT_EQ(mkfifo((folder / "pipe.bmp").c_str(), 0600), 0);
     emit dialog.currentChanged(QString::fromStdString(folder / "pipe.bmp"));
     EXPECT_TRUE(preview->pixmap().isNull()) << "a pipe is no picture to wait for";
+}
+
+// The dialog's own labels and buttons come from Qt, which the program gives Japanese texts.
+TEST(PictureFileDialog, SpeaksJapanese) {
+    PictureFileDialog dialog(nullptr);
+    const struct {
+        const char* label;
+        const char* text;
+    } labels[] = {{"lookInLabel", "アドレス:"}, {"fileNameLabel", "ファイル名(&N):"}, {"fileTypeLabel", "ファイルの種類:"}};
+    for (const auto& l : labels) {
+        const auto* label = dialog.findChild<QLabel*>(l.label);
+        ASSERT_NE(label, nullptr) << l.label;
+        EXPECT_EQ(label->text(), QString::fromUtf8(l.text));
+    }
+    const auto* buttons = dialog.findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    EXPECT_EQ(buttons->button(QDialogButtonBox::Open)->text(), "開く(&O)");
+    EXPECT_EQ(buttons->button(QDialogButtonBox::Cancel)->text(), "キャンセル");
 }
