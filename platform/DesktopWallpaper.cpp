@@ -5,9 +5,9 @@
 #include <memory>
 #include <optional>
 
+#include "BmpReader.h"
 #include "Exceptions.h"
 #include "GSettingsWallpaper.h"
-#include "Picture.h"
 #include "RegistryKey.h"
 #include "X11Wallpaper.h"
 
@@ -35,8 +35,9 @@ bool SetDesktopWallpaper(const std::string& file) {
     try {
         // Desktop settings outlive the working folder, so they get the full path.
         const std::string path = std::filesystem::absolute(file).string();
-        // A file that is no picture is refused before anything changes.
-        std::unique_ptr<Picture> picture = LoadPicture(path);
+        // The tile is always a BMP, whatever its name; a file that is none is refused
+        // before anything changes.
+        std::unique_ptr<Picture> picture = LoadBmpPicture(path);
         RegistryKey controlPanel("Control Panel");
         const WallpaperPlacement placement = StoredPlacement(controlPanel);
 

@@ -51,8 +51,10 @@ public:
     /// or the connection is gone.
     bool Failed(Display* display) {
         XSync(display, False);
-        return serverErrors != 0 || connectionLost;
+        return Failed();
     }
+    /// Whether any request answered so far failed or the connection is gone.
+    bool Failed() const { return serverErrors != 0 || connectionLost; }
     /// Forgets the failed requests so far; a lost connection stays lost.
     void Forget() { serverErrors = 0; }
 
@@ -244,6 +246,14 @@ bool SetX11Wallpaper(const Bitmap& picture, WallpaperPlacement placement) {
     if (!IsTrueColour(*DefaultVisual(display, screen))) return false;
     const Window root = RootWindow(display, screen);
 
+    const Pixmap pixmap = XCreatePixmap(display, root, DisplayWidth(display, screen),
+                                        DisplayHeight(display, screen), DefaultDepth(display, screen));
+    if (!Paint(display, screen, pixmap, picture, placement) || trap.Failed(display)) return false;
+
+    // Reading the current wallpaper, releasing it and putting ours in its place is one
+    // step under a server grab: setters running at the same time would otherwise each
+    // release the same old pixmap and leave all but the last new one behind for good.
+    XGrabServer(display);
     // A pixmap that an earlier setter left behind is named by both properties; its
     // retained client is released so repeated runs do not pile up screen-sized pixmaps.
     // A stale id is refused by the server, which is harmless here.
@@ -252,16 +262,18 @@ bool SetX11Wallpaper(const Bitmap& picture, WallpaperPlacement placement) {
         XKillClient(display, previous);
     XSync(display, False);
     trap.Forget();
-
-    const Pixmap pixmap = XCreatePixmap(display, root, DisplayWidth(display, screen),
-                                        DisplayHeight(display, screen), DefaultDepth(display, screen));
-    if (!Paint(display, screen, pixmap, picture, placement) || trap.Failed(display)) return false;
     WritePixmapProperty(display, root, "_XROOTPMAP_ID", pixmap);
     WritePixmapProperty(display, root, "ESETROOT_PMAP_ID", pixmap);
     XSetWindowBackgroundPixmap(display, root, pixmap);
     XClearWindow(display, root);
-    if (trap.Failed(display)) return false;
-    // Only a wallpaper that is fully in place is kept once we disconnect.
-    XSetCloseDownMode(display, RetainPermanent);
-    return !trap.Failed(display);
+    // Only a wallpaper that is fully in place is kept once we disconnect. The grab ends
+    // with the connection, so the next setter finds this run over: releasing a client
+    // that is still connected would only close it and keep its pixmap for ever.
+    const bool placed = !trap.Failed(display);
+    if (placed)
+        XSetCloseDownMode(display, RetainPermanent);
+    else
+        XUngrabServer(display);
+    connection.reset();
+    return placed && !trap.Failed();
 }

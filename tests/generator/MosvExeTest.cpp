@@ -1,5 +1,7 @@
+#include <sys/wait.h>
 #include <unistd.h>
 
+// GoogleTest first: Xlib defines None and Bool as macros.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -11,9 +13,13 @@
 
 #include "Bitmap.h"
 #include "BmpWriter.h"
+#include "BmpReader.h"
 #include "ChildProcess.h"
+#include "IsolatedDesktop.h"
 #include "Picture.h"
+#include "RootWindow.h"
 #include "TempConfigHome.h"
+#include "XvfbServer.h"
 
 namespace {
 
@@ -258,3 +264,72 @@ TEST_F(Generator, APlugInLibraryMakesTheTile) {
     EXPECT_EQ(outcome.errorText, "DLLの呼び出しに失敗しました。:7\nファイル[" + missing + "]\n");
     EXPECT_FALSE(std::filesystem::exists(work / "none.bmp"));
 }
+
+namespace {
+
+/// Generator runs on a private X server: with no desktop named, the tile goes to its root.
+class GeneratorOnDisplay : public Generator {
+protected:
+    static constexpr int kScreenWidth = 64, kScreenHeight = 48;
+
+    GeneratorOnDisplay() : connection(XOpenDisplay(server.Name().c_str())) {
+        WritePicture(picture, 32, 32);
+    }
+    ~GeneratorOnDisplay() override {
+        if (connection) XCloseDisplay(connection);
+    }
+
+    XvfbServer server{kScreenWidth, kScreenHeight};
+    Display* connection;
+    const std::string picture = work / "cut.bmp";
+};
+
+TEST_F(GeneratorOnDisplay, AnOutputNameOfAnyKindBecomesTheWallpaper) {
+    ASSERT_NE(connection, nullptr);
+    for (const char* name : {"wall", "tile.dat", "x.jpg", "tile.bmp"}) {
+        SCOPED_TRACE(name);
+        const std::string out = work / name;
+        // The plain kind: the tile is the 32 x 32 cut itself.
+        config.WriteRegistry(Settings({{"UnitType", "5"}, {"OutBmpFileName", out}}));
+        EXPECT_EQ(RunOnDisplay(server.Name(), MOSV_EXE, {picture}).errorText, "");
+        EXPECT_EQ(IsolatedDesktop::DesktopValue("Wallpaper"), out);
+
+        const Bitmap tile = LoadBmpPicture(out)->ToBitmap();
+        ASSERT_EQ(tile.Width(), 32);
+        const std::vector<Colour> root = ReadRoot(connection, kScreenWidth, kScreenHeight);
+        for (int y = 0; y < kScreenHeight; ++y)
+            for (int x = 0; x < kScreenWidth; ++x) {
+                const std::uint8_t* p = tile.ScanLine(y % 32) + 3 * (x % 32);
+                ASSERT_EQ(root[y * kScreenWidth + x], (Colour{p[0], p[1], p[2]})) << x << ", " << y;
+            }
+    }
+}
+
+TEST_F(GeneratorOnDisplay, RunsAtTheSameTimeLeaveExactlyOneRetainedPixmap) {
+    ASSERT_NE(connection, nullptr);
+    config.WriteRegistry(Settings({{"UnitType", "5"}, {"OutBmpFileName", work / "tile.bmp"}}));
+    const int before = ServerPixmapCount(connection);
+    ASSERT_GE(before, 0);
+    ScopedEnvironment display("DISPLAY", server.Name().c_str()), noDesktop("XDG_CURRENT_DESKTOP", nullptr);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<pid_t> runs;
+        for (int i = 0; i < 20; ++i) {
+            const pid_t pid = fork();
+            if (pid == 0) {
+                execl(MOSV_EXE, MOSV_EXE, picture.c_str(), static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            runs.push_back(pid);
+        }
+        for (const pid_t pid : runs) {
+            int status = 0;
+            ASSERT_EQ(waitpid(pid, &status, 0), pid);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        EXPECT_EQ(ServerPixmapCount(connection), before + 1);
+        EXPECT_TRUE(PixmapExists(connection, RootPixmapProperty(connection, "_XROOTPMAP_ID")));
+    }
+}
+
+}  // namespace

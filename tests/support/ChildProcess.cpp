@@ -23,10 +23,9 @@ int RunInChild(const std::function<int()>& body) {
     return WEXITSTATUS(status);
 }
 
-ProgramOutcome RunWithoutDisplay(const std::string& program, const std::vector<std::string>& args,
-                                 ErrorOutput errors) {
-    ScopedEnvironment noDisplay("DISPLAY", nullptr), noWayland("WAYLAND_DISPLAY", nullptr),
-        noDesktop("XDG_CURRENT_DESKTOP", nullptr);
+namespace {
+
+ProgramOutcome RunProgram(const std::string& program, const std::vector<std::string>& args, ErrorOutput errors) {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return {};
     if (errors == ErrorOutput::Closed) close(pipeFds[0]);
@@ -52,4 +51,20 @@ ProgramOutcome RunWithoutDisplay(const std::string& program, const std::vector<s
     int status = 0;
     if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
     return outcome;
+}
+
+}  // namespace
+
+ProgramOutcome RunWithoutDisplay(const std::string& program, const std::vector<std::string>& args,
+                                 ErrorOutput errors) {
+    ScopedEnvironment noDisplay("DISPLAY", nullptr), noWayland("WAYLAND_DISPLAY", nullptr),
+        noDesktop("XDG_CURRENT_DESKTOP", nullptr);
+    return RunProgram(program, args, errors);
+}
+
+ProgramOutcome RunOnDisplay(const std::string& display, const std::string& program,
+                            const std::vector<std::string>& args) {
+    ScopedEnvironment onDisplay("DISPLAY", display.c_str()), noWayland("WAYLAND_DISPLAY", nullptr),
+        noDesktop("XDG_CURRENT_DESKTOP", nullptr);
+    return RunProgram(program, args, ErrorOutput::Read);
 }

@@ -22,3 +22,8 @@ enum class ErrorOutput { Read, Closed };
 /// reads that standard error any more, as when whoever started the program has gone.
 ProgramOutcome RunWithoutDisplay(const std::string& program, const std::vector<std::string>& args = {},
                                  ErrorOutput errors = ErrorOutput::Read);
+
+/// Runs `program` with `args` on the X display `display` and no named desktop, so a
+/// wallpaper it sets goes to that display's root window.
+ProgramOutcome RunOnDisplay(const std::string& display, const std::string& program,
+                            const std::vector<std::string>& args = {});

@@ -1,6 +1,7 @@
 #include "RootWindow.h"
 
 #include <X11/Xatom.h>
+#include <X11/extensions/XRes.h>
 #include <X11/Xutil.h>
 
 #include <bit>
@@ -52,4 +53,22 @@ bool PixmapExists(Display* display, Pixmap pixmap) {
     XSync(display, False);
     XSetErrorHandler(previous);
     return serverErrors == 0;
+}
+
+int ServerPixmapCount(Display* display) {
+    const Atom pixmapType = XInternAtom(display, "PIXMAP", False);
+    int clientCount = 0;
+    XResClient* clients = nullptr;
+    if (!XResQueryClients(display, &clientCount, &clients)) return -1;
+    int pixmaps = 0;
+    for (int i = 0; i < clientCount; ++i) {
+        int typeCount = 0;
+        XResType* types = nullptr;
+        if (!XResQueryClientResources(display, clients[i].resource_base, &typeCount, &types)) continue;
+        for (int t = 0; t < typeCount; ++t)
+            if (types[t].resource_type == pixmapType) pixmaps += static_cast<int>(types[t].count);
+        XFree(types);
+    }
+    XFree(clients);
+    return pixmaps;
 }

@@ -19,3 +19,6 @@ Pixmap RootPixmapProperty(Display* display, const char* name);
 
 /// Whether the server still knows `pixmap`; errors are caught while it asks.
 bool PixmapExists(Display* display, Pixmap pixmap);
+
+/// How many pixmaps the server holds for all its clients, retained ones included (XRes).
+int ServerPixmapCount(Display* display);
