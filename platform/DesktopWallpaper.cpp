@@ -1,5 +1,7 @@
 #include "DesktopWallpaper.h"
 
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -7,9 +9,12 @@
 
 #include "BmpReader.h"
 #include "Exceptions.h"
-#include "GSettingsWallpaper.h"
+#include "ProgramFile.h"
 #include "RegistryKey.h"
-#include "X11Wallpaper.h"
+#include "wallpaper/CurrentDesktop.h"
+#include "wallpaper/DesktopProgramWallpaper.h"
+#include "wallpaper/GSettingsWallpaper.h"
+#include "wallpaper/WallpaperModules.h"
 
 namespace {
 
@@ -29,6 +34,57 @@ std::string EnvironmentValue(const char* name) {
     return value ? value : "";
 }
 
+/// The function `name` of the back-end module `module`; null when the module is missing.
+template <typename Function>
+Function* BackEnd(const char* module, const char* name) {
+    void* handle = LoadProgramModule(module);
+    return handle ? reinterpret_cast<Function*>(dlsym(handle, name)) : nullptr;
+}
+
+bool SetGSettings(GSettingsDesktop desktop, const std::string& path, WallpaperPlacement placement) {
+    const auto set = BackEnd<decltype(MosvSetGSettingsWallpaper)>(kGSettingsModule, "MosvSetGSettingsWallpaper");
+    return set && set(static_cast<int>(desktop), path.c_str(), static_cast<int>(placement)) != 0;
+}
+
+/// Sets the wallpaper through the desktop's own interface.
+bool SetOnDesktop(Desktop desktop, const std::string& path, WallpaperPlacement placement) {
+    switch (desktop) {
+    case Desktop::Gnome:
+        return SetGSettings(GSettingsDesktop::Gnome, path, placement);
+    case Desktop::Cinnamon:
+        return SetGSettings(GSettingsDesktop::Cinnamon, path, placement);
+    case Desktop::Mate:
+        return SetGSettings(GSettingsDesktop::Mate, path, placement);
+    case Desktop::Xfce: {
+        const auto set = BackEnd<decltype(MosvSetXfceWallpaper)>(kXfceModule, "MosvSetXfceWallpaper");
+        return set && set(path.c_str(), static_cast<int>(placement)) != 0;
+    }
+    case Desktop::Kde: {
+        const auto set = BackEnd<decltype(MosvSetKdeWallpaper)>(kKdeModule, "MosvSetKdeWallpaper");
+        return set && set(path.c_str(), static_cast<int>(placement)) != 0;
+    }
+    case Desktop::Lxqt:
+        return SetDesktopProgramWallpaper("pcmanfm-qt", path, placement);
+    case Desktop::Lxde:
+        return SetDesktopProgramWallpaper("pcmanfm", path, placement);
+    }
+    return false;
+}
+
+/// Whether the root window can stand in when the desktop's interface is not there. The
+/// desktops that draw their own window over it would hide the picture.
+bool RootWindowIsSeen(std::optional<Desktop> desktop) {
+    return !desktop || *desktop == Desktop::Gnome || *desktop == Desktop::Cinnamon ||
+           *desktop == Desktop::Mate;
+}
+
+bool SetRootWindow(Picture& picture, WallpaperPlacement placement) {
+    const auto set = BackEnd<decltype(MosvSetX11Wallpaper)>(kX11Module, "MosvSetX11Wallpaper");
+    if (!set) return false;
+    const Bitmap pixels = picture.ToBitmap();
+    return set(pixels.ScanLine(0), pixels.Width(), pixels.Height(), static_cast<int>(placement)) != 0;
+}
+
 }  // namespace
 
 bool SetDesktopWallpaper(const std::string& file) {
@@ -41,12 +97,10 @@ bool SetDesktopWallpaper(const std::string& file) {
         RegistryKey controlPanel("Control Panel");
         const WallpaperPlacement placement = StoredPlacement(controlPanel);
 
-        bool applied = false;
-        if (const std::optional<GSettingsDesktop> desktop =
-                GSettingsDesktopOf(EnvironmentValue("XDG_CURRENT_DESKTOP")))
-            applied = SetGSettingsWallpaper(*desktop, path, placement);
-        if (!applied && !EnvironmentValue("DISPLAY").empty())
-            applied = SetX11Wallpaper(picture->ToBitmap(), placement);
+        const std::optional<Desktop> desktop = DesktopOf(EnvironmentValue("XDG_CURRENT_DESKTOP"));
+        bool applied = desktop && SetOnDesktop(*desktop, path, placement);
+        if (!applied && RootWindowIsSeen(desktop) && !EnvironmentValue("DISPLAY").empty())
+            applied = SetRootWindow(*picture, placement);
         if (applied) controlPanel.WriteString(kDesktopSection, "Wallpaper", path);
         return applied;
     } catch (const Exception&) {

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "FileNames.h"
 #include "ProgramFile.h"
 #include "qt/ErrorBoxModule.h"
 
@@ -22,16 +21,10 @@ bool DisplayAvailable() {
     return false;
 }
 
-std::string ProgramFolder() {
-    const std::string program = ProgramFile();
-    return program.empty() ? "." : ExtractFileDir(program);
-}
-
 /// The box's module, loaded on the first box and kept: Qt does not survive unloading.
 decltype(&MosvShowErrorBox) QtBox() {
     static const auto show = []() -> decltype(&MosvShowErrorBox) {
-        const std::string module = ProgramFolder() + "/" + kErrorBoxModule;
-        void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+        void* handle = LoadProgramModule(kErrorBoxModule);
         if (!handle) return nullptr;
         return reinterpret_cast<decltype(&MosvShowErrorBox)>(dlsym(handle, "MosvShowErrorBox"));
     }();

@@ -1,11 +1,20 @@
 #include "ProgramFile.h"
 
+#include <dlfcn.h>
 #include <climits>
 #include <unistd.h>
+
+#include "FileNames.h"
 
 std::string ProgramFile() {
     char path[PATH_MAX];
     const ssize_t n = readlink("/proc/self/exe", path, sizeof path);
     if (n <= 0 || n == static_cast<ssize_t>(sizeof path)) return "";
     return std::string(path, static_cast<std::size_t>(n));
+}
+
+void* LoadProgramModule(const char* fileName) {
+    const std::string program = ProgramFile();
+    const std::string folder = program.empty() ? "." : ExtractFileDir(program);
+    return dlopen((folder + "/" + fileName).c_str(), RTLD_NOW | RTLD_LOCAL);
 }

@@ -2,32 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
-
 #include "ChildProcess.h"
 #include "SettingsKeyFile.h"
 #include "TempFolder.h"
 
 namespace {
-
-TEST(GSettingsWallpaper, DesktopComesFromTheFirstKnownName) {
-    using D = GSettingsDesktop;
-    const struct {
-        const char* currentDesktop;
-        std::optional<D> expected;
-    } cases[] = {
-        {"GNOME", D::Gnome},         {"ubuntu:GNOME", D::Gnome},   {"Budgie:GNOME", D::Gnome},
-        {"Unity", D::Gnome},         {"Pantheon", D::Gnome},       {"gnome", D::Gnome},
-        {"X-Cinnamon", D::Cinnamon}, {"MATE", D::Mate},            {"MATE:GNOME", D::Mate},
-        {"GNOME-Flashback:GNOME", D::Gnome},
-        {"KDE", std::nullopt},       {"XFCE", std::nullopt},       {"", std::nullopt},
-        {"::", std::nullopt},        {"GNOMEX", std::nullopt},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.currentDesktop);
-        EXPECT_EQ(GSettingsDesktopOf(c.currentDesktop), c.expected);
-    }
-}
 
 /// Runs the setter in a child whose settings go to a key file under `config`.
 bool SetInChild(const TempFolder& config, const char* backend, GSettingsDesktop desktop,

@@ -10,6 +10,7 @@
 #include <functional>
 #include <ostream>
 
+#include "Bitmap.h"
 #include "RootWindow.h"
 #include "TempFolder.h"
 #include "XvfbServer.h"
@@ -31,6 +32,8 @@ Bitmap Numbered(int width, int height) {
         }
     return b;
 }
+
+WallpaperPixels Pixels(const Bitmap& b) { return {b.ScanLine(0), b.Width(), b.Height()}; }
 
 class X11Wallpaper : public ::testing::Test {
 protected:
@@ -80,7 +83,7 @@ TEST_F(X11Wallpaper, RootShowsThePictureAsPlaced) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(SetX11Wallpaper(Numbered(c.width, c.height), c.placement));
+        ASSERT_TRUE(SetX11Wallpaper(Pixels(Numbered(c.width, c.height)), c.placement));
         const std::vector<Colour> root = ReadRoot(connection_, kScreenWidth, kScreenHeight);
         ASSERT_EQ(root.size(), std::size_t{kScreenWidth * kScreenHeight});
         for (int y = 0; y < kScreenHeight; ++y)
@@ -93,11 +96,11 @@ TEST_F(X11Wallpaper, RootShowsThePictureAsPlaced) {
 }
 
 TEST_F(X11Wallpaper, NextRunReleasesThePreviousPixmap) {
-    ASSERT_TRUE(SetX11Wallpaper(Numbered(4, 4), WallpaperPlacement::Tiled));
+    ASSERT_TRUE(SetX11Wallpaper(Pixels(Numbered(4, 4)), WallpaperPlacement::Tiled));
     const Pixmap first = RootPixmapProperty(connection_, "_XROOTPMAP_ID");
     ASSERT_TRUE(PixmapExists(connection_, first)) << "the wallpaper must outlive the setter";
 
-    ASSERT_TRUE(SetX11Wallpaper(Numbered(3, 3), WallpaperPlacement::Tiled));
+    ASSERT_TRUE(SetX11Wallpaper(Pixels(Numbered(3, 3)), WallpaperPlacement::Tiled));
     const Pixmap second = RootPixmapProperty(connection_, "_XROOTPMAP_ID");
     EXPECT_NE(second, first);
     EXPECT_TRUE(PixmapExists(connection_, second));
@@ -111,7 +114,7 @@ TEST_F(X11Wallpaper, LeavesAPixmapThatOnlyOneAtomNamesAlone) {
                     32, PropModeReplace, reinterpret_cast<const unsigned char*>(&foreign), 1);
     XSync(connection_, False);
 
-    ASSERT_TRUE(SetX11Wallpaper(Numbered(4, 4), WallpaperPlacement::Tiled));
+    ASSERT_TRUE(SetX11Wallpaper(Pixels(Numbered(4, 4)), WallpaperPlacement::Tiled));
     EXPECT_TRUE(PixmapExists(connection_, foreign));
 }
 
@@ -132,7 +135,7 @@ TEST_F(X11Wallpaper, ALostConnectionIsAFailureNotTheEndOfTheProcess) {
     XSync(connection_, False);
 
     const pid_t child = fork();
-    if (child == 0) _exit(SetX11Wallpaper(Numbered(4, 4), WallpaperPlacement::Tiled) ? 10 : 11);
+    if (child == 0) _exit(SetX11Wallpaper(Pixels(Numbered(4, 4)), WallpaperPlacement::Tiled) ? 10 : 11);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
@@ -141,7 +144,8 @@ TEST_F(X11Wallpaper, ALostConnectionIsAFailureNotTheEndOfTheProcess) {
 
 TEST(X11WallpaperWithoutDisplay, Refuses) {
     ScopedEnvironment noDisplay("DISPLAY", nullptr);
-    EXPECT_FALSE(SetX11Wallpaper(Bitmap(4, 4), WallpaperPlacement::Tiled));
+    const Bitmap picture(4, 4);
+    EXPECT_FALSE(SetX11Wallpaper(Pixels(picture), WallpaperPlacement::Tiled));
 }
 
 }  // namespace

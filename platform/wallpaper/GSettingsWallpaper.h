@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <string>
 
 #include "WallpaperPlacement.h"
@@ -11,10 +10,6 @@ enum class GSettingsDesktop {
     Cinnamon,
     Mate,
 };
-
-/// The GSettings desktop named first in `currentDesktop`, the colon-separated list of
-/// XDG_CURRENT_DESKTOP ("ubuntu:GNOME"); names compare without regard to case.
-std::optional<GSettingsDesktop> GSettingsDesktopOf(const std::string& currentDesktop);
 
 /// Makes the picture at the absolute `path` the desktop's background with `placement`,
 /// and returns once the settings are written. False when the desktop's schema is not

@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+#include "WallpaperModules.h"
+
 namespace {
 
 // Xlib's own error handlers end the process, for a lost connection with exit code 1.
@@ -108,7 +110,7 @@ bool IsTrueColour(const Visual& visual) {
 }
 
 /// An image whose pixel (x, y) is picture pixel (columns[x], rows[y]).
-ImagePtr PackImage(Display* display, Visual* visual, int depth, const Bitmap& picture,
+ImagePtr PackImage(Display* display, Visual* visual, int depth, const WallpaperPixels& picture,
                    const std::vector<int>& columns, const std::vector<int>& rows) {
     const int width = static_cast<int>(columns.size());
     const int height = static_cast<int>(rows.size());
@@ -122,7 +124,7 @@ ImagePtr PackImage(Display* display, Visual* visual, int depth, const Bitmap& pi
     const bool direct = image->bits_per_pixel == 32 &&
                         image->byte_order == (std::endian::native == std::endian::little ? LSBFirst : MSBFirst);
     for (int y = 0; y < height; ++y) {
-        const std::uint8_t* source = picture.ScanLine(rows[y]);
+        const std::uint8_t* source = picture.Row(rows[y]);
         char* target = image->data + static_cast<std::size_t>(image->bytes_per_line) * y;
         for (int x = 0; x < width; ++x) {
             const unsigned long pixel = packer.Pixel(source + 3 * columns[x]);
@@ -176,15 +178,15 @@ void WritePixmapProperty(Display* display, Window root, const char* name, Pixmap
 }
 
 /// Fills `target` (the screen's size) with the picture as `placement` says.
-bool Paint(Display* display, int screen, Pixmap target, const Bitmap& picture,
+bool Paint(Display* display, int screen, Pixmap target, const WallpaperPixels& picture,
            WallpaperPlacement placement) {
     Visual* visual = DefaultVisual(display, screen);
     const int depth = DefaultDepth(display, screen);
     const Window root = RootWindow(display, screen);
     const int screenWidth = DisplayWidth(display, screen);
     const int screenHeight = DisplayHeight(display, screen);
-    const int width = picture.Width();
-    const int height = picture.Height();
+    const int width = picture.width;
+    const int height = picture.height;
     GC gc = XCreateGC(display, target, 0, nullptr);
     bool painted = false;
     switch (placement) {
@@ -234,8 +236,8 @@ bool Paint(Display* display, int screen, Pixmap target, const Bitmap& picture,
 
 }  // namespace
 
-bool SetX11Wallpaper(const Bitmap& picture, WallpaperPlacement placement) {
-    if (picture.Width() <= 0 || picture.Height() <= 0) return false;
+bool SetX11Wallpaper(const WallpaperPixels& picture, WallpaperPlacement placement) {
+    if (picture.width <= 0 || picture.height <= 0) return false;
     // The trap outlives the connection: closing it flushes requests that may still fail.
     ErrorTrap trap;
     std::unique_ptr<Display, DisplayCloser> connection(XOpenDisplay(nullptr));
@@ -276,4 +278,12 @@ bool SetX11Wallpaper(const Bitmap& picture, WallpaperPlacement placement) {
         XUngrabServer(display);
     connection.reset();
     return placed && !trap.Failed();
+}
+
+extern "C" int MosvSetX11Wallpaper(const unsigned char* bgr, int width, int height, int placement) {
+    try {
+        return SetX11Wallpaper({bgr, width, height}, static_cast<WallpaperPlacement>(placement));
+    } catch (...) {
+        return 0;
+    }
 }

@@ -5,7 +5,8 @@
 #include <gio/gsettingsbackend.h>
 
 #include <cstring>
-#include <string_view>
+
+#include "WallpaperModules.h"
 
 namespace {
 
@@ -41,10 +42,6 @@ const char* PictureOption(WallpaperPlacement placement) {
     return "wallpaper";
 }
 
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && g_ascii_strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
-
 // Without a settings daemon GLib falls back to a store that forgets everything when the
 // process ends; writing there would report a change that never happens.
 bool SettingsAreKept() {
@@ -55,20 +52,6 @@ bool SettingsAreKept() {
 }
 
 }  // namespace
-
-std::optional<GSettingsDesktop> GSettingsDesktopOf(const std::string& currentDesktop) {
-    std::string_view rest = currentDesktop;
-    while (!rest.empty()) {
-        const std::size_t colon = rest.find(':');
-        const std::string_view token = rest.substr(0, colon);
-        rest = colon == std::string_view::npos ? std::string_view{} : rest.substr(colon + 1);
-        for (const char* gnome : {"GNOME", "Budgie", "Unity", "Pantheon"})
-            if (EqualIgnoringCase(token, gnome)) return GSettingsDesktop::Gnome;
-        if (EqualIgnoringCase(token, "X-Cinnamon")) return GSettingsDesktop::Cinnamon;
-        if (EqualIgnoringCase(token, "MATE")) return GSettingsDesktop::Mate;
-    }
-    return std::nullopt;
-}
 
 bool SetGSettingsWallpaper(GSettingsDesktop desktop, const std::string& path,
                            WallpaperPlacement placement) {
@@ -92,4 +75,13 @@ bool SetGSettingsWallpaper(GSettingsDesktop desktop, const std::string& path,
         written = g_settings_set_string(settings, keys.darkPictureKey, picture);
     g_settings_sync();
     return written;
+}
+
+extern "C" int MosvSetGSettingsWallpaper(int desktop, const char* path, int placement) {
+    try {
+        return SetGSettingsWallpaper(static_cast<GSettingsDesktop>(desktop), path,
+                                     static_cast<WallpaperPlacement>(placement));
+    } catch (...) {
+        return 0;
+    }
 }
