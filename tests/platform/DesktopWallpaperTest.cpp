@@ -10,9 +10,11 @@
 #include "BmpWriter.h"
 #include "ChildProcess.h"
 #include "IsolatedDesktop.h"
+#include "PrivateSessionBus.h"
 #include "RegistryKey.h"
 #include "RootWindow.h"
 #include "SettingsKeyFile.h"
+#include "StartedScripts.h"
 #include "XvfbServer.h"
 
 namespace {
@@ -104,6 +106,48 @@ TEST_F(DesktopWallpaper, GnomeGetsTheFullPathAsUri) {
     EXPECT_EQ(StoredSetting(desktop_.Folder(), group, "picture-uri"), "file://" + tilePath_);
     EXPECT_EQ(StoredSetting(desktop_.Folder(), group, "picture-options"), "stretched");
     EXPECT_EQ(RecordedWallpaper(), tilePath_);
+}
+
+// The desktops that draw their own window over the root get the wallpaper only through
+// their own interface; where it is missing nothing is recorded and the root stays alone.
+TEST_F(DesktopWallpaper, DesktopsWithAWindowOfTheirOwnGetItThroughTheirInterfaceOnly) {
+    XvfbServer server(kScreenWidth, kScreenHeight);
+    Display* connection = XOpenDisplay(server.Name().c_str());
+    ASSERT_NE(connection, nullptr);
+    TempFolder withProgram, empty;
+    WriteScript(withProgram / "pcmanfm-qt", "exit 0\n");
+    const std::string script = Path("script.js");
+    PrivateSessionBus shellBus({MOSV_STANDIN_SHELL, script}), emptyBus;
+    StoreStyle("1", "0");
+
+    const struct {
+        const char* desktop;
+        std::string busAddress, programs;
+        bool set;
+    } cases[] = {
+        {"KDE", shellBus.ReadyLine(), empty.Path(), true},
+        {"KDE", emptyBus.ReadyLine(), empty.Path(), false},
+        {"XFCE", "unix:path=" + Path("no-bus"), empty.Path(), false},
+        {"LXQt", emptyBus.ReadyLine(), withProgram.Path(), true},
+        {"LXQt", emptyBus.ReadyLine(), empty.Path(), false},
+        {"LXDE", emptyBus.ReadyLine(), withProgram.Path(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.desktop) + (c.set ? " with" : " without") + " its interface");
+        RegistryKey("Control Panel").WriteString("Desktop", "Wallpaper", "none");
+        const int result = RunInChild([&] {
+            setenv("XDG_CURRENT_DESKTOP", c.desktop, 1);
+            setenv("DBUS_SESSION_BUS_ADDRESS", c.busAddress.c_str(), 1);
+            setenv("PATH", c.programs.c_str(), 1);
+            setenv("DISPLAY", server.Name().c_str(), 1);
+            return SetDesktopWallpaper(tilePath_) ? 0 : 1;
+        });
+        EXPECT_EQ(result, c.set ? 0 : 1);
+        EXPECT_EQ(RecordedWallpaper(), c.set ? tilePath_ : "none");
+        EXPECT_EQ(RootPixmapProperty(connection, "_XROOTPMAP_ID"), static_cast<Pixmap>(None));
+    }
+    EXPECT_NE(WaitForFile(script).find("file://" + tilePath_), std::string::npos);
+    XCloseDisplay(connection);
 }
 
 }  // namespace
