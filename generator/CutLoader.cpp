@@ -16,9 +16,8 @@ Bitmap LoadCut(Picture& picture, const Rect& cut, bool blur) {
 
     Bitmap window(held.Width(), held.Height());
     const std::size_t heldBytes = window.RowBytes();
-    picture.DecodeRows([&](int y, const std::uint8_t* bgr) {
-        if (y >= held.top && y < held.bottom)
-            std::memcpy(window.ScanLine(y - held.top), bgr + static_cast<std::size_t>(held.left) * 3, heldBytes);
+    picture.DecodeRows(held, [&](int y, const std::uint8_t* bgr) {
+        std::memcpy(window.ScanLine(y - held.top), bgr + static_cast<std::size_t>(held.left) * 3, heldBytes);
     });
 
     Bitmap piece(cut.Width(), cut.Height());
@@ -41,5 +40,5 @@ Bitmap LoadCut(Picture& picture, const Rect& cut, bool blur) {
 }
 
 void DecodeWithoutKeeping(Picture& picture) {
-    picture.DecodeRows([](int, const std::uint8_t*) {});
+    picture.DecodeRows(Rect{}, [](int, const std::uint8_t*) {});
 }

@@ -1,5 +1,6 @@
 #include "JpegReader.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -36,8 +37,9 @@ struct JpegJob {
     bool decode = false;  // false: read the header only
     int width = 0;        // read from the header; when decoding, what it must still say
     int height = 0;
+    Rect window;          // when decoding: the rows and columns that must be right
     // When decoding: room for row y (width * 3 bytes) or null to stop; then the row is
-    // done, and false stops.
+    // done, and false stops. Only the window's rows are asked for.
     unsigned char* (*rowFor)(void* context, int y) = nullptr;
     bool (*rowDone)(void* context, int y) = nullptr;
     void* context = nullptr;
@@ -53,6 +55,21 @@ void CmykToBgr(const JSAMPLE* cmyk, JSAMPLE* bgr, JDIMENSION width) {
         bgr[1] = static_cast<JSAMPLE>((cmyk[1] * k + 127) / 255);
         bgr[2] = static_cast<JSAMPLE>((cmyk[0] * k + 127) / 255);
     }
+}
+
+// Narrows the decoded columns to those from `left` to `right` (exclusive) and returns
+// the first decoded column. The library treats the edges of a narrowed row as the
+// picture's own: the smooth upsampling of subsampled chroma takes its neighbour sample
+// from the next block, and the block smoothing of an unfinished progressive picture
+// looks two blocks to each side. A margin of three block columns of the most
+// subsampled component keeps the wanted pixels as a whole decode gives them.
+JDIMENSION CropColumns(jpeg_decompress_struct& info, int left, int right) {
+    const int margin = 3 * info.max_h_samp_factor * info.min_DCT_scaled_size;
+    JDIMENSION xoffset = static_cast<JDIMENSION>(std::max(left - margin, 0));
+    JDIMENSION columns = static_cast<JDIMENSION>(std::min(right + margin, static_cast<int>(info.output_width))) - xoffset;
+    if (columns >= info.output_width) return 0;
+    jpeg_crop_scanline(&info, &xoffset, &columns);
+    return xoffset;
 }
 
 JpegOutcome RunJpeg(JpegJob& job) {
@@ -83,23 +100,44 @@ JpegOutcome RunJpeg(JpegJob& job) {
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
     jpeg_start_decompress(&info);
-    JSAMPROW cmykRow = nullptr;
-    if (cmyk)
-        cmykRow = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
-                                            info.output_width * 4, 1)[0];
-    while (info.output_scanline < info.output_height) {
+    // An empty window still needs one decoded column: the last row is read below.
+    const bool empty = job.window.Width() <= 0 || job.window.Height() <= 0;
+    const JDIMENSION xoffset = empty ? CropColumns(info, 0, 1) : CropColumns(info, job.window.left, job.window.right);
+    const int top = empty ? 0 : std::max(job.window.top, 0);
+    const int bottom = empty ? 0 : std::min(job.window.bottom, job.height);
+    JSAMPROW spare = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                               info.output_width * info.output_components, 1)[0];
+    // Rows above the window cost only their entropy decoding; the library decodes what
+    // the upsampling of the window's first rows needs.
+    if (top > 0) jpeg_skip_scanlines(&info, static_cast<JDIMENSION>(top));
+    bool stopped = false;
+    while (static_cast<int>(info.output_scanline) < bottom) {
         const int y = static_cast<int>(info.output_scanline);
         JSAMPROW out = job.rowFor(job.context, y);
-        if (!out) break;
-        JSAMPROW row = cmyk ? cmykRow : out;
+        if (!out) {
+            stopped = true;
+            break;
+        }
+        out += static_cast<std::size_t>(xoffset) * 3;
+        JSAMPROW row = cmyk ? spare : out;
         jpeg_read_scanlines(&info, &row, 1);
-        if (cmyk) CmykToBgr(cmykRow, out, info.output_width);
-        if (!job.rowDone(job.context, y)) break;
+        if (cmyk) CmykToBgr(spare, out, info.output_width);
+        if (!job.rowDone(job.context, y)) {
+            stopped = true;
+            break;
+        }
     }
-    const bool finished = info.output_scanline == info.output_height;
-    if (finished) jpeg_finish_decompress(&info);
+    if (!stopped && info.output_scanline < info.output_height) {
+        // A skip to the very end would leave the rest of the data unread: the last row is
+        // read, so every row below the window is entropy-decoded and damaged data in it
+        // is still reported.
+        const JDIMENSION rowsLeft = info.output_height - 1 - info.output_scanline;
+        if (rowsLeft > 0) jpeg_skip_scanlines(&info, rowsLeft);
+        jpeg_read_scanlines(&info, &spare, 1);
+    }
+    if (!stopped) jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
-    return finished ? JpegOutcome::Done : JpegOutcome::Stopped;
+    return stopped ? JpegOutcome::Stopped : JpegOutcome::Done;
 }
 
 [[noreturn]] void RaiseJpegError(const std::string& path, const char* message) {
@@ -112,7 +150,9 @@ public:
         : Picture(file->Path(), width, height), file_(std::move(file)) {}
 
 private:
-    void Decode(RowTarget& target) override {
+    void Decode(RowTarget& target) override { DecodeWindow(Rect{0, 0, Width(), Height()}, target); }
+
+    void DecodeWindow(const Rect& window, RowTarget& target) override {
         struct Context {
             RowTarget& target;
             std::exception_ptr failure;
@@ -122,6 +162,7 @@ private:
         job.decode = true;
         job.width = Width();
         job.height = Height();
+        job.window = window;
         job.rowFor = [](void* c, int y) noexcept -> unsigned char* {
             auto& context = *static_cast<Context*>(c);
             try {

@@ -17,26 +17,35 @@
 Picture::Picture(std::string path, int width, int height)
     : path_(std::move(path)), width_(width), height_(height) {}
 
-void Picture::DecodeRows(const RowSink& sink) {
+void Picture::DecodeRows(const RowSink& sink) { DecodeRows(Rect{0, 0, width_, height_}, sink); }
+
+void Picture::DecodeRows(const Rect& window, const RowSink& sink) {
     // The row's room is taken when the first row is asked for: a picture that refuses
     // to give rows (a metafile may claim a frame millions of pixels wide) takes none.
     class SinkTarget final : public RowTarget {
     public:
-        SinkTarget(const RowSink& sink, std::size_t bytes) : sink_(sink), bytes_(bytes) {}
+        SinkTarget(const RowSink& sink, std::size_t bytes, const Rect& window)
+            : sink_(sink), bytes_(bytes), top_(window.top), bottom_(window.Width() > 0 ? window.bottom : window.top) {}
         std::uint8_t* Row(int) override {
             row_.resize(bytes_);
             return row_.data();
         }
-        void Done(int y) override { sink_(y, row_.data()); }
+        void Done(int y) override {
+            if (y >= top_ && y < bottom_) sink_(y, row_.data());
+        }
 
     private:
         const RowSink& sink_;
         std::size_t bytes_;
+        int top_;
+        int bottom_;
         std::vector<std::uint8_t> row_;
     };
-    SinkTarget target(sink, static_cast<std::size_t>(width_) * 3);
-    Decode(target);
+    SinkTarget target(sink, static_cast<std::size_t>(width_) * 3, window);
+    DecodeWindow(window, target);
 }
+
+void Picture::DecodeWindow(const Rect&, RowTarget& target) { Decode(target); }
 
 Bitmap Picture::ToBitmap() {
     class BitmapTarget final : public RowTarget {

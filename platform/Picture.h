@@ -27,6 +27,13 @@ public:
     /// EConvertError.
     void DecodeRows(const RowSink& sink);
 
+    /// Like DecodeRows, for a caller that needs only the pixels inside `window`: the
+    /// sink gets the window's rows alone, top row first, and of each row only the
+    /// window's columns are sure to hold the picture. The rest of the picture is still
+    /// read far enough that damaged data anywhere in it is reported, as DecodeRows
+    /// reports it. An empty window hands over no row.
+    void DecodeRows(const Rect& window, const RowSink& sink);
+
     /// The whole picture as a 24-bit bitmap, decoded straight into its rows.
     virtual Bitmap ToBitmap();
 
@@ -44,6 +51,9 @@ protected:
         ~RowTarget() = default;
     };
     virtual void Decode(RowTarget& target) = 0;
+    /// Decodes at least the rows and columns of `window`; a reader that cannot do less
+    /// decodes the whole picture.
+    virtual void DecodeWindow(const Rect& window, RowTarget& target);
 
     const std::string& Path() const { return path_; }
 

@@ -29,6 +29,10 @@ void WriteJpeg(const std::string& path, const JpegSpec& spec, const std::uint8_t
     if (spec.ycck) jpeg_set_colorspace(&info, JCS_YCCK);
     jpeg_set_quality(&info, spec.quality, TRUE);
     if (spec.progressive) jpeg_simple_progression(&info);
+    if (spec.hSampling) info.comp_info[0].h_samp_factor = spec.hSampling;
+    if (spec.vSampling) info.comp_info[0].v_samp_factor = spec.vSampling;
+    info.restart_interval = static_cast<unsigned>(spec.restartInterval);
+    info.arith_code = spec.arithmetic ? TRUE : FALSE;
     jpeg_start_compress(&info, TRUE);
     const std::size_t stride = static_cast<std::size_t>(spec.width) * spec.components;
     while (info.next_scanline < info.image_height) {

@@ -16,6 +16,10 @@ struct JpegSpec {
     bool ycck = false;   // four components stored as YCCK rather than CMYK
     int quality = 90;
     bool progressive = false;
+    int hSampling = 0;  // the first component's sampling factors; 0: libjpeg's default
+    int vSampling = 0;
+    int restartInterval = 0;  // MCUs between restart markers; 0: none
+    bool arithmetic = false;  // arithmetic rather than Huffman coding
 };
 /// Writes `samples` (rows of spec.components bytes a pixel, top row first) as a JPEG file.
 void WriteJpeg(const std::string& path, const JpegSpec& spec, const std::uint8_t* samples);
