@@ -6,6 +6,7 @@
 #include "Bitmap.h"
 #include "Checked.h"
 #include "ErrorCodes.h"
+#include "ZeroedTable.h"
 
 struct TPoint {
     std::int32_t X = 0;
@@ -41,11 +42,11 @@ public:
     std::string ErrorText;
     Bitmap ResultBitmap;
     Bitmap SourceBitmap;
-    PixelTable Pixels;
+    ZeroedTable<PixelTable> Pixels;
     std::int32_t UnitWidth = 0;
     std::int32_t UnitHeight = 0;
-    UnitTable UnitMap;
-    OutTable OutMap;
+    ZeroedTable<UnitTable> UnitMap;
+    ZeroedTable<OutTable> OutMap;
     bool ShuffleOn = false;
 
 protected:
