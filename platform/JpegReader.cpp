@@ -9,6 +9,7 @@
 #include <jpeglib.h>
 
 #include "PictureFile.h"
+#include "pictures/JpegFileSource.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ JpegOutcome RunJpeg(JpegJob& job) {
         return JpegOutcome::Failed;
     }
     jpeg_create_decompress(&info);
-    jpeg_stdio_src(&info, job.file);
+    UseJpegFileSource(&info, job.file);
     jpeg_read_header(&info, TRUE);
     if (!job.decode) {
         job.width = static_cast<int>(info.image_width);

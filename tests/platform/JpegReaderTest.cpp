@@ -39,14 +39,27 @@ TEST(JpegReader, DecodesAsLibjpegDoes) {
         const char* name;
         int components;
         bool progressive;
+        bool cutOff = false;  // the file ends halfway through its last scan
     };
-    const Case cases[] = {{"baseline colour", 3, false}, {"progressive colour", 3, true}, {"grey", 1, false}};
+    const Case cases[] = {{"baseline colour", 3, false},
+                          {"progressive colour", 3, true},
+                          {"grey", 1, false},
+                          {"baseline colour cut off", 3, false, true},
+                          {"progressive colour cut off", 3, true, true}};
     TempFolder folder;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = folder / "picture.jpg";
         WriteJpeg(path, {.width = kWidth, .height = kHeight, .components = c.components, .progressive = c.progressive},
                   Samples(c.components).data());
+        if (c.cutOff) {
+            std::vector<std::uint8_t> bytes = ReadBytes(path);
+            std::size_t lastScan = 0;
+            for (std::size_t i = 0; i + 1 < bytes.size(); ++i)
+                if (bytes[i] == 0xFF && bytes[i + 1] == 0xDA) lastScan = i;
+            bytes.resize((lastScan + bytes.size()) / 2);
+            WriteBytes(path, bytes);
+        }
         const auto picture = LoadJpegPicture(path);
         EXPECT_EQ(picture->Width(), kWidth);
         EXPECT_EQ(picture->Height(), kHeight);
