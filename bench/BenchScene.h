@@ -11,7 +11,7 @@ constexpr int kSceneHeight = 4000;
 /// A photograph-like picture as rows of red, green, blue, top row first: a sky gradient,
 /// a textured ground, a few hard-edged shapes and a little sensor noise, so that the
 /// compressed data has a realistic density.
-std::vector<std::uint8_t> MakeSceneRgb();
+std::vector<std::uint8_t> MakeSceneRgb(int width = kSceneWidth, int height = kSceneHeight);
 
 /// Writes the scene as a JPEG file of quality 90.
-void WriteSceneJpeg(const std::string& path);
+void WriteSceneJpeg(const std::string& path, int width = kSceneWidth, int height = kSceneHeight);

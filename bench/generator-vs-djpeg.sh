@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Times the whole generator on a 6000 x 4000 JPEG (quality 90) with the blur on, against
-# djpeg decoding the same file, in one run: median of N alternating runs of each.
-# Target: the generator takes at most 1.3 times djpeg's time.
+# Times the whole generator against djpeg decoding the same file: medians of N
+# alternating runs of each, on a camera's 6000 x 4000 photograph and a 1920 x 1080 one
+# (quality 90, blur on, the largest cut), and on a 32 x 32 picture whose run is start-up
+# alone (its CPU time, user and system, is printed too).
+# Targets: 6000 x 4000 at most 0.5 x djpeg; 1920 x 1080 at most 1.1 x djpeg; the 32 x 32
+# run under 3 ms of CPU.
 # Usage: bench/generator-vs-djpeg.sh [runs]   (after ./run or a release build in build/)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,31 +16,58 @@ build=build
 }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-"$build/bin/make_bench_jpeg" "$work/scene.jpg"
 
-# A private registry: blur on, largest cut, tile into the work folder; no desktop.
+# A private registry: blur on, the given cut size, tile into the work folder; no desktop.
 export XDG_CONFIG_HOME="$work/config"
 mkdir -p "$XDG_CONFIG_HOME/mosaiva"
-cat > "$XDG_CONFIG_HOME/mosaiva/HKEY_CURRENT_USER.reg" <<REG
+settings() {
+  cat > "$XDG_CONFIG_HOME/mosaiva/HKEY_CURRENT_USER.reg" <<REG
 REGEDIT4
 
 [HKEY_CURRENT_USER\\Software\\Ruv\\Mosaiva\\Settings]
-"Size"="64"
+"Size"="$1"
 "ShadeOff"="1"
 "OutBmpFileName"="$work/tile.bmp"
 REG
+}
 unset DISPLAY WAYLAND_DISPLAY XDG_CURRENT_DESKTOP
 
-seconds() { local t0 t1; t0=$(date +%s%N); "$@" >/dev/null 2>"$work/stderr"; t1=$(date +%s%N); echo $(( (t1 - t0) / 1000 )); }
+# Wall time of one run; the shell's own clock, so no timing process is started.
+microseconds() {
+  local t0=${EPOCHREALTIME//[!0-9]/} t1
+  "$@" >/dev/null 2>"$work/stderr"
+  t1=${EPOCHREALTIME//[!0-9]/}
+  echo $((t1 - t0))
+}
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-gen=() djp=()
-for _ in $(seq "$runs"); do
-  gen+=("$(seconds "$build/bin/MosvExe" "$work/scene.jpg")")
-  [ -s "$work/stderr" ] && { cat "$work/stderr"; exit 1; }
-  djp+=("$(seconds djpeg -outfile /dev/null "$work/scene.jpg")")
-done
-g=$(printf '%s\n' "${gen[@]}" | median)
-d=$(printf '%s\n' "${djp[@]}" | median)
-awk -v g="$g" -v d="$d" 'BEGIN {
-  printf "generator %.1f ms, djpeg %.1f ms, ratio %.2f (target <= 1.30)\n", g / 1000, d / 1000, g / d
+# Seconds of user and system time of this shell's finished children, from `times`.
+children_cpu() { awk 'END { split($1, u, "m"); split($2, s, "m"); print u[1] * 60 + u[2] + s[1] * 60 + s[2] }' "$1"; }
+
+# compare LABEL WIDTH HEIGHT SIZE TARGET: prints the medians and their ratio.
+compare() {
+  local label=$1 picture="$work/$2x$3.jpg" gen=() djp=() g d
+  "$build/bin/make_bench_jpeg" "$picture" "$2" "$3"
+  settings "$4"
+  for _ in $(seq "$runs"); do
+    gen+=("$(microseconds "$build/bin/MosvExe" "$picture")")
+    [ -s "$work/stderr" ] && { cat "$work/stderr"; exit 1; }
+    djp+=("$(microseconds djpeg -outfile /dev/null "$picture")")
+  done
+  g=$(printf '%s\n' "${gen[@]}" | median)
+  d=$(printf '%s\n' "${djp[@]}" | median)
+  awk -v l="$label" -v g="$g" -v d="$d" -v t="$5" 'BEGIN {
+    printf "%-12s generator %7.2f ms, djpeg %7.2f ms, ratio %.2f (target <= %s)\n", l, g / 1000, d / 1000, g / d, t
+  }'
+}
+
+compare "6000 x 4000" 6000 4000 64 0.5
+compare "1920 x 1080" 1920 1080 64 1.1
+compare "32 x 32" 32 32 8 -
+
+# The start-up run's CPU time, averaged over runs of the generator alone.
+times >"$work/before"
+for _ in $(seq "$runs"); do "$build/bin/MosvExe" "$work/32x32.jpg" >/dev/null; done
+times >"$work/after"
+awk -v b="$(children_cpu "$work/before")" -v a="$(children_cpu "$work/after")" -v n="$runs" 'BEGIN {
+  printf "32 x 32      generator CPU %.2f ms a run (target < 3)\n", (a - b) / n * 1000
 }'
