@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <system_error>
 #include <vector>
 
 #include "Exceptions.h"
@@ -13,8 +12,8 @@ namespace {
 
 constexpr std::size_t kHeadersSize = 14 + 40;
 
-[[noreturn]] void RaiseWriteError(const std::string& path, int error) {
-    throw EInOutError(path + ": ファイルを書き込めません（" + std::strerror(error) + "）。");
+[[noreturn]] void RaiseWriteError(const std::string& path, const std::string& reason) {
+    throw EInOutError(path + ": ファイルを書き込めません（" + reason + "）。");
 }
 
 void PutU16(std::uint8_t* at, std::uint32_t value) {
@@ -61,7 +60,7 @@ void SaveBitmapFile(const Bitmap& bitmap, const std::string& path) {
             done += rows;
         }
         file.Commit();
-    } catch (const std::system_error& e) {
-        RaiseWriteError(path, e.code().value());
+    } catch (const FileReplaceError& e) {
+        RaiseWriteError(path, e.what());
     }
 }

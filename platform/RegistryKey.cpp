@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
-#include <system_error>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "Exceptions.h"
 #include "IntegerText.h"
@@ -24,8 +26,12 @@ constexpr char kRoot[] = "HKEY_CURRENT_USER";
 // and loading it whole on every access would cost memory and time without end.
 constexpr std::size_t kMaxFileSize = 1 << 20;
 
+[[noreturn]] void Fail(const std::string& what, const std::string& path, const std::string& why) {
+    throw ERegistryException(path + ": " + what + "（" + why + "）。");
+}
+
 [[noreturn]] void Fail(const std::string& what, const std::string& path, int error) {
-    throw ERegistryException(path + ": " + what + "（" + std::strerror(error) + "）。");
+    Fail(what, path, std::string(std::strerror(error)));
 }
 
 [[noreturn]] void FailUnreadable(const std::string& path, const std::string& why) {
@@ -61,12 +67,13 @@ private:
 
 /// Opens and locks the file. A writer replaces the file rather than changing it, so a
 /// lock won on a file that has meanwhile been replaced is of no use: open again.
-/// A reader gets no descriptor when the file does not exist; a writer creates it.
+/// A reader gets no descriptor when the file does not exist; a writer creates it. Both
+/// only read through the descriptor (a lock needs no more), so a pass that changes
+/// nothing works on a file that the user may not write.
 /// Only a regular file is taken: a pipe would block the open, a device never end.
 LockedFile OpenLocked(const std::string& path, bool exclusive) {
     while (true) {
-        LockedFile file(
-            open(path.c_str(), (exclusive ? O_RDWR | O_CREAT : O_RDONLY) | O_CLOEXEC | O_NONBLOCK, 0600));
+        LockedFile file(open(path.c_str(), O_RDONLY | (exclusive ? O_CREAT : 0) | O_CLOEXEC | O_NONBLOCK, 0600));
         if (file.fd() < 0) {
             if (!exclusive && errno == ENOENT) return file;
             Fail(exclusive ? "レジストリファイルを作成または開くことができません" : "レジストリファイルを開けません",
@@ -107,69 +114,74 @@ void MakeFolders(const std::string& file) {
     }
 }
 
-/// The file that `path` names. A registry file kept elsewhere behind a symbolic link is
-/// replaced where it lies, so the link stays and goes on naming the new file.
-std::string LinkedFile(const std::string& path) {
-    char* target = realpath(path.c_str(), nullptr);
-    if (!target) Fail("レジストリファイルを書き込めません", path, errno);
-    std::string resolved(target);
-    std::free(target);
-    return resolved;
-}
-
-/// Replaces `path` by a file holding `text` with exactly `mode`, atomically.
+/// Replaces `path` by a file holding `text` with exactly `mode`, atomically. A registry
+/// file kept elsewhere behind a symbolic link is replaced where it lies, so the link
+/// stays and goes on naming the new file.
 void ReplaceFile(const std::string& path, const std::string& text, mode_t mode) {
+    // The reader refuses a larger file, and nothing could then repair it.
+    if (text.size() > kMaxFileSize)
+        Fail("レジストリファイルを書き込めません", path, "書き込むと 1 MiB を超えてしまいます");
     try {
         ReplacedFile file(path, 0600);
         file.Write(text.data(), text.size());
         file.SetMode(mode);
         file.Commit();
-    } catch (const std::system_error& e) {
-        Fail("レジストリファイルを書き込めません", path, e.code().value());
+    } catch (const FileReplaceError& e) {
+        Fail("レジストリファイルを書き込めません", path, e.what());
     }
 }
 
-}  // namespace
-
-RegistryKey::RegistryKey(const std::string& keyPath) : keyPath_(keyPath), filePath_(FilePath()) {
-    const std::string key = FullPath({});
-    if (!Load().HasKey(key)) Change([&](RegistryFile& file) { return file.AddKey(key); });
+/// Applies `change` to the file as it stands under the exclusive lock and writes the
+/// file when `change` returns true; the contents as they are afterwards.
+RegistryFile ChangeFile(const std::string& path, const std::function<bool(RegistryFile&)>& change) {
+    MakeFolders(path);
+    const LockedFile file = OpenLocked(path, true);
+    RegistryFile contents = RegistryFile::Parse(ReadAll(file, path), path);
+    if (!change(contents)) return contents;
+    struct stat status {};
+    if (fstat(file.fd(), &status) != 0) Fail("レジストリファイルを読み込めません", path, errno);
+    ReplaceFile(path, contents.Format(), status.st_mode & 07777);
+    return contents;
 }
 
-std::string RegistryKey::FilePath() { return ConfigHome() + "/mosaiva/HKEY_CURRENT_USER.reg"; }
+/// The file as one read under the shared lock finds it; empty when there is none.
+RegistryFile ReadFile(const std::string& path) {
+    const LockedFile file = OpenLocked(path, false);
+    if (file.fd() < 0) return {};
+    return RegistryFile::Parse(ReadAll(file, path), path);
+}
 
-std::string RegistryKey::FullPath(const std::string& section) const {
-    std::string path = std::string(kRoot) + "\\" + keyPath_;
+std::string FullPath(const std::string& keyPath, const std::string& section) {
+    std::string path = std::string(kRoot) + "\\" + keyPath;
     if (!section.empty()) path += "\\" + section;
     return path;
 }
 
-RegistryFile RegistryKey::Load() const {
-    const LockedFile file = OpenLocked(filePath_, false);
-    if (file.fd() < 0) return {};
-    return RegistryFile::Parse(ReadAll(file, filePath_), filePath_);
+}  // namespace
+
+RegistryKey::RegistryKey(const std::string& keyPath)
+    : keyPath_(keyPath), filePath_(FilePath()), contents_(ReadFile(filePath_)) {
+    const std::string key = FullPath({});
+    if (!contents_.HasKey(key)) contents_ = ChangeFile(filePath_, [&](RegistryFile& f) { return f.AddKey(key); });
 }
 
-void RegistryKey::Change(const std::function<bool(RegistryFile&)>& change) {
-    MakeFolders(filePath_);
-    const LockedFile file = OpenLocked(filePath_, true);
-    RegistryFile contents = RegistryFile::Parse(ReadAll(file, filePath_), filePath_);
-    if (!change(contents)) return;
-    struct stat status {};
-    if (fstat(file.fd(), &status) != 0) Fail("レジストリファイルを読み込めません", filePath_, errno);
-    ReplaceFile(LinkedFile(filePath_), contents.Format(), status.st_mode & 07777);
-}
+std::string RegistryKey::FilePath() { return ConfigHome() + "/mosaiva/HKEY_CURRENT_USER.reg"; }
 
-std::string RegistryKey::ReadString(const std::string& section, const std::string& name,
-                                    const std::string& defaultValue) const {
-    const RegistryFile file = Load();
-    const std::string* data = file.FindData(FullPath(section), name);
-    if (!data) return defaultValue;
+std::string RegistryKey::FullPath(const std::string& section) const { return ::FullPath(keyPath_, section); }
+
+std::optional<std::string> RegistryKey::FindString(const std::string& section, const std::string& name) const {
+    const std::string* data = contents_.FindData(FullPath(section), name);
+    if (!data) return std::nullopt;
     std::optional<std::string> text = DecodeTextData(*data);
     if (!text)
         throw ERegistryException(filePath_ + ": " + FullPath(section) + " のレジストリ値 \"" + name +
                                  "\" はテキストではありません。");
-    return *text;
+    return text;
+}
+
+std::string RegistryKey::ReadString(const std::string& section, const std::string& name,
+                                    const std::string& defaultValue) const {
+    return FindString(section, name).value_or(defaultValue);
 }
 
 std::int32_t RegistryKey::ReadInteger(const std::string& section, const std::string& name,
@@ -182,9 +194,7 @@ bool RegistryKey::ReadBool(const std::string& section, const std::string& name, 
 }
 
 void RegistryKey::WriteString(const std::string& section, const std::string& name, const std::string& value) {
-    const std::string key = FullPath(section);
-    const std::string data = EncodeTextData(value);
-    Change([&](RegistryFile& file) { return file.SetData(key, name, data); });
+    contents_ = Write(filePath_, FullPath(section), {{name, value}});
 }
 
 void RegistryKey::WriteInteger(const std::string& section, const std::string& name, std::int32_t value) {
@@ -193,4 +203,18 @@ void RegistryKey::WriteInteger(const std::string& section, const std::string& na
 
 void RegistryKey::WriteBool(const std::string& section, const std::string& name, bool value) {
     WriteString(section, name, value ? "1" : "0");
+}
+
+void RegistryKey::WriteStrings(const std::string& keyPath, const std::string& section, const TextValues& values) {
+    Write(FilePath(), ::FullPath(keyPath, section), values);
+}
+
+RegistryFile RegistryKey::Write(const std::string& filePath, const std::string& fullPath, const TextValues& values) {
+    std::vector<std::pair<std::string, std::string>> data;
+    for (const auto& [name, text] : values) data.emplace_back(name, EncodeTextData(text));
+    return ChangeFile(filePath, [&](RegistryFile& file) {
+        bool changed = false;
+        for (const auto& [name, encoded] : data) changed |= file.SetData(fullPath, name, encoded);
+        return changed;
+    });
 }

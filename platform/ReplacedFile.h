@@ -3,16 +3,30 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <stdexcept>
 #include <string>
 
-/// A file written under a short temporary name in the target's folder and, on Commit,
-/// made durable and renamed over the target: a reader sees the old file or the new one,
-/// never a part. Unless committed, the temporary file is removed again. Failures raise
-/// std::system_error with the system's error code; callers turn it into their own error.
+/// Why a file could not be replaced: the system's error text (strerror), or what is
+/// wrong with the file in the target's place. Callers put it into their own error.
+class FileReplaceError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// A file written in the target's folder without a name of its own and, on Commit,
+/// made durable and put in the target's place: a reader sees the old file or the new
+/// one, never a part, and a process killed before Commit leaves nothing behind.
+/// Where the file system cannot make a file without a name, a short temporary name
+/// is used instead; one that a killed writer left behind is removed by the next
+/// replacement in that folder.
+///
+/// A target that is a symbolic link is written through: the file it names is replaced
+/// and the link stays. An existing target that is not a regular file, or that the user
+/// may not write, is refused and left alone. Failures raise FileReplaceError.
 class ReplacedFile {
 public:
-    /// Creates the temporary file with `mode` (the process's umask applies).
-    ReplacedFile(std::string target, mode_t mode);
+    /// Creates the new file with `mode` (the process's umask applies).
+    ReplacedFile(const std::string& target, mode_t mode);
     ~ReplacedFile();
     ReplacedFile(const ReplacedFile&) = delete;
     ReplacedFile& operator=(const ReplacedFile&) = delete;
@@ -24,7 +38,8 @@ public:
     void Commit();
 
 private:
-    std::string target_;
-    std::string path_;
+    std::string target_;  // symbolic links followed
+    std::string folder_;
+    std::string path_;    // the temporary name, while there is one
     int descriptor_ = -1;
 };

@@ -29,7 +29,6 @@ constexpr char kNotFound[] = " が見つかりません";
 constexpr char kHelpExplanation[] =
     "\n\nヘルプを見るためには実行ファイルのあるフォルダの中に\nMosv.html がなければいけません\n";
 
-QString ToQt(const std::string& text) { return QString::fromStdString(text); }
 std::string TextOf(const QLineEdit* edit) { return edit->text().toStdString(); }
 
 /// The folder of the program's own file, ending with "/"; "" when the system will not
@@ -42,10 +41,10 @@ std::string ProgramFolder() {
 }
 
 /// The files among dropped links, in their order; links to anything else are no files.
-QStringList DroppedFiles(const QMimeData& data) {
-    QStringList files;
+QList<QUrl> DroppedFiles(const QMimeData& data) {
+    QList<QUrl> files;
     for (const QUrl& url : data.urls())
-        if (url.isLocalFile()) files.append(url.toLocalFile());
+        if (url.isLocalFile()) files.append(url);
     return files;
 }
 
@@ -59,6 +58,14 @@ bool RaisedOrLoweredByArrow(QScrollBar& bar, const QKeyEvent& key) {
         case Qt::Key_Down: bar.triggerAction(QAbstractSlider::SliderSingleStepSub); return true;
         default: return false;
     }
+}
+
+/// The path of a dropped file as the file system spells it. A link carries the name's
+/// bytes percent-encoded, so a name that is not UTF-8 arrives intact.
+std::string LocalFileBytes(const QUrl& url) {
+    const QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    const QString host = url.host();
+    return (host.isEmpty() ? std::string() : "//" + host.toStdString()) + path.toStdString();
 }
 
 }  // namespace
@@ -119,9 +126,9 @@ void TfrmMain::FormCreate() {
         case isFile: rdbImageFileClick(); break;
         case isFolder: rdbImageFolderClick(); break;
     }
-    ui.edtFileName->setText(ToQt(FReg->BmpFileName));
-    ui.edtImageFolder->setText(ToQt(FReg->ImageFolderName));
-    ui.edtOutFile->setText(ToQt(FReg->OutBmpFileName));
+    edtFileNameBytes.Show(*ui.edtFileName, FReg->BmpFileName);
+    edtImageFolderBytes.Show(*ui.edtImageFolder, FReg->ImageFolderName);
+    edtOutFileBytes.Show(*ui.edtOutFile, FReg->OutBmpFileName);
     ui.edtSize->setText(QString::number(FReg->Size));
     // The bar clamps into its range and rewrites the edit only when its position moves.
     ui.srbSize->setValue(FReg->Size);
@@ -136,7 +143,7 @@ void TfrmMain::FormCreate() {
         case ttBasic: rdbBasicClick(); break;
         case ttDll: rdbDLLClick(); break;
     }
-    ui.edtDll->setText(ToQt(FReg->DllFileName));
+    edtDllBytes.Show(*ui.edtDll, FReg->DllFileName);
     setAcceptDrops(true);
 }
 
@@ -216,8 +223,8 @@ void TfrmMain::dragEnterEvent(QDragEnterEvent* event) {
 
 // Only the first dropped file counts; nothing is checked and the mode stays.
 void TfrmMain::dropEvent(QDropEvent* event) {
-    const QStringList files = DroppedFiles(*event->mimeData());
-    if (!files.isEmpty()) ui.edtFileName->setText(files.first());
+    const QList<QUrl> files = DroppedFiles(*event->mimeData());
+    if (!files.isEmpty()) edtFileNameBytes.Show(*ui.edtFileName, LocalFileBytes(files.first()));
     event->acceptProposedAction();
 }
 
@@ -243,7 +250,7 @@ void TfrmMain::bbnImageFolderClick() {
 // registry as they were.
 void TfrmMain::SaveSettings() {
     if (ui.rdbImageFile->isChecked()) {
-        const std::string file = TextOf(ui.edtFileName);
+        const std::string file = edtFileNameBytes.Bytes(*ui.edtFileName);
         if (!FileExists(file)) {
             ShowErrorMessage("ファイル" + file + "がありません。");
             ui.edtFileName->setFocus();
@@ -255,17 +262,18 @@ void TfrmMain::SaveSettings() {
             ShowErrorMessage("元の画像が小さすぎます。\n(もっと大きな画像を設定してください)");
             Abort();
         }
-    } else if (ui.rdbImageFolder->isChecked() && !FolderExists(TextOf(ui.edtImageFolder))) {
-        ShowErrorMessage("フォルダ" + TextOf(ui.edtImageFolder) + "がありません。");
+    } else if (const std::string folder = edtImageFolderBytes.Bytes(*ui.edtImageFolder);
+               ui.rdbImageFolder->isChecked() && !FolderExists(folder)) {
+        ShowErrorMessage("フォルダ" + folder + "がありません。");
         ui.edtImageFolder->setFocus();
         Abort();
     }
-    if (ui.rdbDLL->isChecked()) CheckTransformDll(TextOf(ui.edtDll));
+    if (ui.rdbDLL->isChecked()) CheckTransformDll(edtDllBytes.Bytes(*ui.edtDll));
 
     FReg->ImageSource = ui.rdbImageFile->isChecked() ? isFile : isFolder;
-    FReg->BmpFileName = TextOf(ui.edtFileName);
-    FReg->ImageFolderName = TextOf(ui.edtImageFolder);
-    FReg->OutBmpFileName = TextOf(ui.edtOutFile);
+    FReg->BmpFileName = edtFileNameBytes.Bytes(*ui.edtFileName);
+    FReg->ImageFolderName = edtImageFolderBytes.Bytes(*ui.edtImageFolder);
+    FReg->OutBmpFileName = edtOutFileBytes.Bytes(*ui.edtOutFile);
     FReg->UnitType = ItemIndexToUnitType(ui.cmbTransMethod->currentIndex());
     FReg->SetSize(ui.srbSize->value());
     FReg->SetXY(ui.srbXY->value());
@@ -273,7 +281,7 @@ void TfrmMain::SaveSettings() {
     FReg->ShadeOff = ui.ckbShadeOff->isChecked();
     FReg->Brightness = ui.ckbBrightness->isChecked();
     FReg->TransType = ui.rdbBasic->isChecked() ? ttBasic : ttDll;
-    FReg->DllFileName = TextOf(ui.edtDll);
+    FReg->DllFileName = edtDllBytes.Bytes(*ui.edtDll);
     FReg->Save();
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "AboutDialog.h"
+#include "EditBytes.h"
 #include "URegistry.h"
 #include "ui_Main.h"
 
@@ -53,5 +54,7 @@ private:
 
     Ui::TfrmMain ui;
     std::unique_ptr<TMosvReg> FReg;
+    // The stored bytes behind the four text edits, kept unless the user changes a text.
+    EditBytes edtFileNameBytes, edtImageFolderBytes, edtOutFileBytes, edtDllBytes;
     TAboutDialog dlgAbout;
 };

@@ -34,8 +34,13 @@ void TMosvReg::SetXY(std::int32_t Value) { XY = Value >= -5 && Value <= 5 ? Valu
 
 void TMosvReg::SetRotate(std::int32_t Value) { Rotate = Value >= 2 && Value <= 20 ? Value : 2; }
 
+// One read of the file for the whole record; what each value's text was is kept, so that
+// a write pass can leave alone what the record did not change.
 void TMosvReg::ReadSettings() {
     const RegistryKey Ini(kKey);
+    for (const char* name : {"Size", "XY", "BmpFileName", "ImageFolderName", "OutBmpFileName", "UnitType", "Brightness",
+                             "ShadeOff", "Shuffle", "TransType", "DllFileName", "Rotate", "ImageSource"})
+        storedTexts_[name] = Ini.FindString(kSection, name);
     Size = Ini.ReadInteger(kSection, "Size", 8);
     XY = Ini.ReadInteger(kSection, "XY", 0);
     BmpFileName = Ini.ReadString(kSection, "BmpFileName", "");
@@ -51,21 +56,32 @@ void TMosvReg::ReadSettings() {
     ImageSource = IntToImageSource(Ini.ReadInteger(kSection, "ImageSource", ImageSourceToInt(isFile)));
 }
 
+// Writes only the values whose text differs from what the record last read or wrote, so
+// a value that another program stored in between is never put back; all of them in one
+// replacement of the file, and nothing at all when none differs.
 void TMosvReg::WriteSettings() {
-    RegistryKey Ini(kKey);
-    Ini.WriteInteger(kSection, "Size", Size);
-    Ini.WriteInteger(kSection, "XY", XY);
-    Ini.WriteString(kSection, "BmpFileName", BmpFileName);
-    Ini.WriteString(kSection, "OutBmpFileName", OutBmpFileName);
-    Ini.WriteInteger(kSection, "UnitType", UnitTypeToRegValue(UnitType));
-    Ini.WriteBool(kSection, "Brightness", Brightness);
-    Ini.WriteBool(kSection, "ShadeOff", ShadeOff);
-    Ini.WriteBool(kSection, "Shuffle", Shuffle);
-    Ini.WriteInteger(kSection, "TransType", TransTypeToRegValue(TransType));
-    Ini.WriteString(kSection, "DllFileName", DllFileName);
-    Ini.WriteInteger(kSection, "Rotate", Rotate);
-    Ini.WriteString(kSection, "ImageFolderName", ImageFolderName);
-    Ini.WriteInteger(kSection, "ImageSource", ImageSourceToInt(ImageSource));
+    const auto Bool = [](bool value) { return std::string(value ? "1" : "0"); };
+    const RegistryKey::TextValues texts = {
+        {"Size", std::to_string(Size)},
+        {"XY", std::to_string(XY)},
+        {"BmpFileName", BmpFileName},
+        {"OutBmpFileName", OutBmpFileName},
+        {"UnitType", std::to_string(UnitTypeToRegValue(UnitType))},
+        {"Brightness", Bool(Brightness)},
+        {"ShadeOff", Bool(ShadeOff)},
+        {"Shuffle", Bool(Shuffle)},
+        {"TransType", std::to_string(TransTypeToRegValue(TransType))},
+        {"DllFileName", DllFileName},
+        {"Rotate", std::to_string(Rotate)},
+        {"ImageFolderName", ImageFolderName},
+        {"ImageSource", std::to_string(ImageSourceToInt(ImageSource))},
+    };
+    RegistryKey::TextValues changed;
+    for (const auto& value : texts)
+        if (storedTexts_[value.first] != value.second) changed.push_back(value);
+    if (changed.empty()) return;
+    RegistryKey::WriteStrings(kKey, kSection, changed);
+    for (const auto& [name, text] : changed) storedTexts_[name] = text;
 }
 
 TImageSource TMosvReg::IntToImageSource(std::int32_t Value) { return Value == 1 ? isFolder : isFile; }

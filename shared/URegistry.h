@@ -1,16 +1,21 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "UCommon.h"
 
 /// The settings both programs share: thirteen text values under
-/// HKEY_CURRENT_USER\Software\Ruv\Mosaiva\Settings. Creating the record reads them;
-/// Save and the record's release write all thirteen back, so every program that held a
-/// record leaves the complete, normalised set behind (missing values get their
-/// defaults, codes outside their tables become the codes they read as).
+/// HKEY_CURRENT_USER\Software\Ruv\Mosaiva\Settings. Creating the record reads them
+/// in one pass (one read of the file). Save and the record's release write them back in
+/// one pass, so every program that held a record leaves the complete, normalised set
+/// behind (missing values get their defaults, codes outside their tables become the
+/// codes they read as). A pass writes only the values whose text differs from what the
+/// record last read or wrote, so it never puts back a value that another program stored
+/// meanwhile, and a pass with nothing to change leaves the file untouched.
 ///
 /// Releasing: call TMosvReg::Free. It writes every value, releases the record, and only
 /// then lets a failed write (ERegistryException) go on to the caller. The destructor
@@ -26,11 +31,11 @@ public:
     TMosvReg(const TMosvReg&) = delete;
     TMosvReg& operator=(const TMosvReg&) = delete;
 
-    /// Writes every value and releases the record; `Reg` is empty afterwards, also
+    /// Writes the changed values and releases the record; `Reg` is empty afterwards, also
     /// when the write fails. An empty `Reg` is left alone.
     static void Free(std::unique_ptr<TMosvReg>& Reg);
-    /// Writes every value. A failed write ends the pass with ERegistryException; the
-    /// values written before it stay written.
+    /// Writes every changed value. A failed write raises ERegistryException and changes
+    /// nothing in the file.
     void Save();
 
     /// Size := Value when 8 <= Value <= 64, else 8.
@@ -63,4 +68,6 @@ private:
     static std::int32_t ImageSourceToInt(TImageSource Source);
 
     bool freed_ = false;
+    // Each value's text as the record last read or wrote it; nullopt while missing.
+    std::map<std::string, std::optional<std::string>> storedTexts_;
 };

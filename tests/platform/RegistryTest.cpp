@@ -196,11 +196,10 @@ TEST(RegistryKey, AFileThatCannotBeParsedRaisesAndIsNeverRewritten) {
         EXPECT_EQ(home.ReadRegistry(), text);
     }
 
-    // Damaged after the key was opened: reads and writes raise, the file stays.
+    // Damaged after the key was opened: a write raises, the file stays.
     TempConfigHome home;
     RegistryKey key(kKey);
     home.WriteRegistry("garbage\n");
-    EXPECT_THROW(key.ReadString("S", "V", ""), ERegistryException);
     EXPECT_THROW(key.WriteString("S", "V", "x"), ERegistryException);
     EXPECT_EQ(home.ReadRegistry(), "garbage\n");
 }
@@ -224,9 +223,19 @@ TEST(RegistryKey, AFileUpToOneMebibyteIsReadAndALargerOneIsRefused) {
     changed.replace(changed.find("\"V\"=\"7\""), 7, "\"V\"=\"8\"");
     EXPECT_EQ(home.ReadRegistry(), changed);
 
+    // A write that would take the file beyond the limit is refused, so the file stays
+    // one that can be read and repaired.
+    try {
+        key.WriteString("S", "W", "x");
+        ADD_FAILURE() << "wrote a file beyond the limit";
+    } catch (const ERegistryException& e) {
+        EXPECT_NE(std::string(e.what()).find(home.RegistryPath()), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(home.ReadRegistry(), changed);
+
     home.WriteRegistry(text + "\n");
     try {
-        key.ReadString("S", "V", "");
+        RegistryKey beyond(kKey);
         ADD_FAILURE() << "read a file beyond the limit";
     } catch (const ERegistryException& e) {
         EXPECT_NE(std::string(e.what()).find(home.RegistryPath()), std::string::npos) << e.what();
