@@ -1,3 +1,6 @@
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -5,10 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Bitmap.h"
@@ -17,13 +24,18 @@
 #include "ChildProcess.h"
 #include "IsolatedDesktop.h"
 #include "Picture.h"
+#include "PlainUser.h"
+#include "RegistryKey.h"
 #include "RootWindow.h"
 #include "TempConfigHome.h"
+#include "URegistry.h"
 #include "XvfbServer.h"
 
 namespace {
 
 using Outcome = ProgramOutcome;
+using Clock = std::chrono::steady_clock;
+constexpr char kKey[] = "Software\\Ruv\\Mosaiva";
 
 Outcome RunGenerator(const std::vector<std::string>& args = {}, ErrorOutput errors = ErrorOutput::Read) {
     return RunWithoutDisplay(MOSV_EXE, args, errors);
@@ -47,6 +59,33 @@ std::pair<int, int> TileSize(const std::string& path) {
     const auto tile = LoadPicture(path);
     return {tile->Width(), tile->Height()};
 }
+
+/// Starts the generator as a user would, without a display, and does not wait for it.
+pid_t StartGenerator(const std::string& picture) {
+    ScopedEnvironment noDisplay("DISPLAY", nullptr), noWayland("WAYLAND_DISPLAY", nullptr),
+        noDesktop("XDG_CURRENT_DESKTOP", nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // Its error boxes are of no interest here.
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDERR_FILENO);
+        execl(MOSV_EXE, MOSV_EXE, picture.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
+std::vector<std::string> Entries(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    return names;
+}
+
+/// A value that every generator run finds to mend, so that each run also writes.
+void StoreByHand() { RegistryKey(kKey).WriteString("Settings", "Rotate", "21"); }
+
+std::string RoundPicture(int round) { return "/pictures/round-" + std::to_string(round) + ".jpg"; }
+std::int32_t RoundSize(int round) { return 8 + round % 57; }
 
 class Generator : public ::testing::Test {
 protected:
@@ -333,3 +372,131 @@ TEST_F(GeneratorOnDisplay, RunsAtTheSameTimeLeaveExactlyOneRetainedPixmap) {
 }
 
 }  // namespace
+
+TEST_F(Generator, ASettingsFileTheUserMayNotWriteStillGivesATileWhenNothingNeedsStoring) {
+    if (!CanDropRootRights()) GTEST_SKIP() << "cannot run without root's rights here";
+    const std::string picture = work / "cut.bmp";
+    WritePicture(picture, 32, 32);
+    const std::string out = work / "tile.bmp";
+    config.WriteRegistry(Settings({{"OutBmpFileName", out}}));
+    ASSERT_EQ(RunGenerator({picture}).errorText, "") << "a first run stores every value in its normalised form";
+    std::filesystem::remove(out);
+    const std::string stored = config.ReadRegistry();
+    const std::string folder = config.Path() + "/mosaiva";
+    GiveToPlainUser(config.Path());
+    GiveToPlainUser(work.Path());
+    chmod(config.RegistryPath().c_str(), 0400);
+    chmod(folder.c_str(), 0500);
+
+    const int code = RunInChild([&] {
+        if (!DropRootRights()) return 3;
+        const Outcome outcome = RunGenerator({picture});
+        std::cerr << outcome.errorText;
+        return outcome.exitCode == 0 && outcome.errorText.empty() ? 0 : 1;
+    });
+    chmod(folder.c_str(), 0700);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(TileSize(out), std::make_pair(96, 54));
+    EXPECT_EQ(config.ReadRegistry(), stored);
+}
+
+TEST_F(Generator, RunsWhileTheWindowStoresPutNoStoredValueBack) {
+    const std::string picture = work / "picture.bmp";
+    WritePicture(picture, 64, 64);
+    RegistryKey(kKey).WriteString("Settings", "OutBmpFileName", work / "tile.bmp");
+    const std::string stop = work / "stop";
+
+    // One process keeps three generators running until the writer is done.
+    const pid_t generators = fork();
+    ASSERT_GE(generators, 0);
+    if (generators == 0) {
+        constexpr int kAtOnce = 3;
+        int running = 0;
+        while (running > 0 || access(stop.c_str(), F_OK) != 0) {
+            if (running < kAtOnce && access(stop.c_str(), F_OK) != 0) {
+                if (StartGenerator(picture) < 0) _exit(255);
+                ++running;
+                continue;
+            }
+            int status = 0;
+            if (wait(&status) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) _exit(255);
+            --running;
+        }
+        _exit(0);
+    }
+
+    // The other stores new values the way the settings window does: open the record,
+    // check that what it stored last is still there, store, close.
+    constexpr int kRounds = 300;
+    const int writer = RunInChild([&] {
+        for (int round = 1; round <= kRounds; ++round) {
+            auto reg = std::make_unique<TMosvReg>();
+            if (round > 1 && (reg->BmpFileName != RoundPicture(round - 1) || reg->Size != RoundSize(round - 1)))
+                return 1;
+            reg->BmpFileName = RoundPicture(round);
+            reg->SetSize(RoundSize(round));
+            reg->Save();
+            TMosvReg::Free(reg);
+            if (round % 4 == 0) StoreByHand();
+        }
+        return 0;
+    });
+    { std::ofstream(stop) << "done"; }
+    int status = 0;
+    ASSERT_EQ(waitpid(generators, &status, 0), generators);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(writer, 0) << "a stored value was put back";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "a generator failed";
+    const TMosvReg reg;
+    EXPECT_EQ(reg.BmpFileName, RoundPicture(kRounds));
+    EXPECT_EQ(Entries(config.Path() + "/mosaiva"), std::vector<std::string>{"HKEY_CURRENT_USER.reg"});
+    for (const std::string& name : Entries(work.Path())) EXPECT_NE(name.rfind(".mosv-", 0), 0u) << name;
+}
+
+TEST_F(Generator, KilledAtAnyMomentItLeavesNoTemporaryFileAndNoHalfTile) {
+    const std::string picture = work / "picture.bmp";
+    WritePicture(picture, 400, 400);
+    const std::string tile = work / "tile.bmp";
+    {
+        RegistryKey key(kKey);
+        key.WriteString("Settings", "OutBmpFileName", tile);
+        key.WriteString("Settings", "Size", "64");
+        key.WriteString("Settings", "ShadeOff", "1");
+    }
+
+    // How long one whole run takes here.
+    StoreByHand();
+    const auto started = Clock::now();
+    const pid_t whole = StartGenerator(picture);
+    int status = 0;
+    ASSERT_EQ(waitpid(whole, &status, 0), whole);
+    const auto runTime = Clock::now() - started;
+    ASSERT_TRUE(LoadPicture(tile)->Width() > 0);
+    const auto tileBytes = std::filesystem::file_size(tile);
+
+    // Kills fall at steps through the run until three have come after the tile's
+    // replacement, whatever the machine's load does to the run's length.
+    int moments = 0, withTile = 0;
+    for (auto delay = runTime / 15; withTile < 3 && moments < 45; delay += runTime / 15, ++moments) {
+        SCOPED_TRACE(moments);
+        std::filesystem::remove(tile);
+        StoreByHand();
+        const pid_t generator = StartGenerator(picture);
+        std::this_thread::sleep_for(delay);
+        kill(generator, SIGKILL);
+        ASSERT_EQ(waitpid(generator, &status, 0), generator);
+
+        std::vector<std::string> left = Entries(work.Path());
+        std::erase(left, "picture.bmp");
+        if (!left.empty()) {
+            EXPECT_EQ(left, std::vector<std::string>{"tile.bmp"});
+            EXPECT_EQ(std::filesystem::file_size(tile), tileBytes);
+            EXPECT_NO_THROW(LoadPicture(tile)->ToBitmap());
+            ++withTile;
+        }
+        EXPECT_EQ(Entries(config.Path() + "/mosaiva"), std::vector<std::string>{"HKEY_CURRENT_USER.reg"});
+        EXPECT_NO_THROW(RegistryKey key(kKey));
+    }
+    EXPECT_EQ(withTile, 3);
+    EXPECT_GE(moments - withTile, 3) << "kills before the tile's replacement";
+}

@@ -1,11 +1,14 @@
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTimer>
+#include <QUrl>
 #include <filesystem>
 #include <fstream>
 
@@ -77,6 +80,48 @@ TEST_F(StoreAndButtons, StoringMendsWhatTheWindowCouldNotShow) {
     Click("bbnUpdate");
     EXPECT_EQ(Stored("Size"), "8");
     EXPECT_EQ(Stored("UnitType"), "0");
+}
+
+TEST_F(StoreAndButtons, TextsThatAreNotUtf8SurviveAStoreByteForByte) {
+    // Names as files copied from another system may carry them: Latin-1 and Shift-JIS.
+    const std::string picture = pictures / "caf\xe9.bmp";
+    SaveBitmapFile(Bitmap(48, 48), picture);
+    const std::string folder = pictures / "\x8e\xca\x90\x5e";
+    std::filesystem::create_directory(folder);
+    Store([&](TMosvReg& reg) {
+        reg.BmpFileName = picture;
+        reg.ImageFolderName = folder;
+        reg.OutBmpFileName = "tuile-\xff.bmp";
+        reg.DllFileName = "/plugins/\x82\xa0.so";
+    });
+    const std::string stored = home.ReadRegistry();
+    TfrmMain& window = Open();
+    Click("bbnUpdate");
+    Find<QRadioButton>("rdbImageFolder")->click();
+    Click("bbnUpdate");
+    Find<QRadioButton>("rdbImageFile")->click();
+    Click("bbnUpdate");
+    EXPECT_TRUE(recorder.boxes.empty()) << "both the picture and the folder pass their checks";
+    EXPECT_EQ(home.ReadRegistry(), stored);
+
+    // A field the user changes is stored as it now reads; the others keep their bytes.
+    SetText("edtOutFile", "tuile.bmp");
+    // A dropped file's link carries its name's bytes.
+    const std::string dropped = pictures / "\xe9t\xe9.bmp";
+    SaveBitmapFile(Bitmap(48, 48), dropped);
+    QMimeData files;
+    files.setUrls({QUrl::fromEncoded("file://" + QByteArray::fromStdString(dropped).toPercentEncoding("/"))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &enter);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &drop);
+    Click("bbnUpdate");
+    Destroy();
+    EXPECT_TRUE(recorder.boxes.empty());
+    EXPECT_EQ(Stored("OutBmpFileName"), "tuile.bmp");
+    EXPECT_EQ(Stored("BmpFileName"), dropped);
+    EXPECT_EQ(Stored("ImageFolderName"), folder);
+    EXPECT_EQ(Stored("DllFileName"), "/plugins/\x82\xa0.so");
 }
 
 TEST_F(StoreAndButtons, APictureFileMustBeAtLeastOneAndAHalfCutsWideAndHigh) {

@@ -153,3 +153,35 @@ TEST(SettingsRecord, SaveAndReleaseWriteTheHeldValues) {
         },
         EAbort);
 }
+
+TEST(SettingsRecord, APassWritesOnlyWhatTheRecordChangedSoNothingStoredMeanwhileIsPutBack) {
+    TempConfigHome home;
+    auto first = std::make_unique<TMosvReg>();
+    TMosvReg::Free(first);
+    const ino_t stored = home.RegistryInode();
+    auto unchanged = std::make_unique<TMosvReg>();
+    unchanged->Save();
+    TMosvReg::Free(unchanged);
+    EXPECT_EQ(home.RegistryInode(), stored) << "a pass with nothing to change leaves the file alone";
+
+    // A window's record is open while another program stores two values.
+    auto window = std::make_unique<TMosvReg>();
+    RegistryKey other("Software\\Ruv\\Mosaiva");
+    other.WriteString("Settings", "Size", "20");
+    other.WriteString("Settings", "BmpFileName", "/pictures/other.jpg");
+    window->DllFileName = "/plugins/p.so";
+    window->Save();
+    EXPECT_EQ(StoredText("Size"), "20");
+    EXPECT_EQ(StoredText("BmpFileName"), "/pictures/other.jpg");
+    EXPECT_EQ(StoredText("DllFileName"), "/plugins/p.so");
+
+    // What the record changes is written; a text it holds as it last stored it is not,
+    // though another program has stored another one since.
+    other.WriteString("Settings", "DllFileName", "/plugins/q.so");
+    window->SetSize(16);
+    window->DllFileName = "/plugins/p.so";
+    TMosvReg::Free(window);
+    EXPECT_EQ(StoredText("Size"), "16");
+    EXPECT_EQ(StoredText("BmpFileName"), "/pictures/other.jpg");
+    EXPECT_EQ(StoredText("DllFileName"), "/plugins/q.so");
+}

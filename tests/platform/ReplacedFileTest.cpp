@@ -1,0 +1,127 @@
+#include "ReplacedFile.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ChildProcess.h"
+#include "TempFolder.h"
+
+namespace {
+
+/// Makes this process's file system refuse files without a name, as some file systems
+/// do: every open asking for one fails with EOPNOTSUPP.
+bool ForbidUnnamedFiles() {
+    constexpr std::uint32_t kUnnamed = O_TMPFILE & ~O_DIRECTORY;
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, kUnnamed, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+std::vector<std::string> Entries(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string Contents(const std::string& path) {
+    std::stringstream text;
+    text << std::ifstream(path).rdbuf();
+    return text.str();
+}
+
+void Replace(const std::string& target, const std::string& text) {
+    ReplacedFile file(target, 0644);
+    file.Write(text.data(), text.size());
+    file.Commit();
+}
+
+}  // namespace
+
+TEST(ReplacedFile, AWriterKilledBeforeItsCommitLeavesNothingThatOutlivesTheNextReplacement) {
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "file system with files without a name" : "file system without them");
+        TempFolder folder;
+        const std::string target = folder / "tile.bmp";
+        Replace(target, "old");
+        const int killed = RunInChild([&] {
+            if (!unnamed && !ForbidUnnamedFiles()) return 2;
+            auto* file = new ReplacedFile(target, 0644);
+            file->Write("half", 4);
+            raise(SIGKILL);
+            return 1;
+        });
+        ASSERT_EQ(killed, -1);
+        EXPECT_EQ(Contents(target), "old");
+        const std::vector<std::string> left = Entries(folder.Path());
+        if (unnamed) {
+            EXPECT_EQ(left, std::vector<std::string>{"tile.bmp"});
+        } else {
+            ASSERT_EQ(left.size(), 2u);
+            EXPECT_EQ(left[0].rfind(".mosv-", 0), 0u) << left[0];
+        }
+
+        Replace(target, "new");
+        EXPECT_EQ(Contents(target), "new");
+        EXPECT_EQ(Entries(folder.Path()), std::vector<std::string>{"tile.bmp"});
+    }
+}
+
+TEST(ReplacedFile, TheTemporaryFileOfAWriterStillAtWorkIsLeftAlone) {
+    TempFolder folder;
+    const std::string target = folder / "settings.reg";
+    int ready[2], go[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(go), 0);
+    const pid_t writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        int code = 1;
+        if (ForbidUnnamedFiles()) {
+            try {
+                ReplacedFile file(target, 0644);
+                file.Write("slow", 4);
+                char byte = 0;
+                if (write(ready[1], &byte, 1) == 1 && read(go[0], &byte, 1) == 1) file.Commit();
+                code = 0;
+            } catch (...) {
+                code = 2;
+            }
+        }
+        _exit(code);
+    }
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    Replace(target, "quick");
+    EXPECT_EQ(Entries(folder.Path()).size(), 2u) << "the slow writer's file is still there";
+    ASSERT_EQ(write(go[1], &byte, 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(writer, &status, 0), writer);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(Contents(target), "slow");
+    EXPECT_EQ(Entries(folder.Path()), std::vector<std::string>{"settings.reg"});
+    for (int fd : {ready[0], ready[1], go[0], go[1]}) close(fd);
+}
