@@ -90,7 +90,7 @@ std::string FollowLinks(std::string path) {
         if (n < 0) RaiseSystemError();
         if (n == static_cast<ssize_t>(sizeof target)) RaiseSystemError(ENAMETOOLONG);
         const std::string linked(target, static_cast<std::size_t>(n));
-        path = linked[0] == '/' ? linked : FolderOf(path) + "/" + linked;
+        path = !linked.empty() && linked[0] == '/' ? linked : FolderOf(path) + "/" + linked;
     }
 }
 
