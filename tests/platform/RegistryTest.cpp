@@ -5,12 +5,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 
+#include "ChildProcess.h"
 #include "Exceptions.h"
+#include "PlainUser.h"
 #include "TempConfigHome.h"
 
 namespace {
@@ -287,6 +291,32 @@ TEST(RegistryKey, AWriteThroughALinkedFileReplacesItsTargetAndKeepsTheLink) {
     for (const std::string& folder : {home.Path() + "/mosaiva", elsewhere.Path()})
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1)
             << folder << " holds a temporary file";
+}
+
+TEST(RegistryKey, AFileTheUserMayNotWriteServesEveryPassThatChangesNothing) {
+    if (!CanDropRootRights()) GTEST_SKIP() << "cannot run without root's rights here";
+    TempConfigHome home;
+    const std::string stored = FileWithValue(R"("7")");
+    home.WriteRegistry(stored);
+    chmod(home.RegistryPath().c_str(), 0400);
+    GiveToPlainUser(home.Path());
+    const int code = RunInChild([&] {
+        if (!DropRootRights()) return 3;
+        RegistryKey key(kKey);
+        key.WriteString("S", "V", "7");
+        try {
+            key.WriteString("S", "V", "8");
+        } catch (const ERegistryException& e) {
+            const std::string message = e.what();
+            return message.find(home.RegistryPath()) != std::string::npos &&
+                           message.find(std::strerror(EACCES)) != std::string::npos
+                       ? 0
+                       : 2;
+        }
+        return 1;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(home.ReadRegistry(), stored);
 }
 
 TEST(RegistryKey, AKeyThatCannotBeCreatedRaisesNamingTheFile) {
