@@ -9,10 +9,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <string_view>
 #include <functional>
-#include <utility>
-#include <vector>
+#include <string_view>
 
 #include "Exceptions.h"
 #include "IntegerText.h"
@@ -157,6 +155,18 @@ std::string FullPath(const std::string& keyPath, const std::string& section) {
     return path;
 }
 
+/// Stores text values into the key at `fullPath` in one pass; the contents afterwards.
+RegistryFile WriteValues(const std::string& filePath, const std::string& fullPath,
+                         const RegistryKey::TextValues& values) {
+    RegistryKey::TextValues data;
+    for (const auto& [name, text] : values) data.emplace_back(name, EncodeTextData(text));
+    return ChangeFile(filePath, [&](RegistryFile& file) {
+        bool changed = false;
+        for (const auto& [name, encoded] : data) changed |= file.SetData(fullPath, name, encoded);
+        return changed;
+    });
+}
+
 }  // namespace
 
 RegistryKey::RegistryKey(const std::string& keyPath)
@@ -194,7 +204,7 @@ bool RegistryKey::ReadBool(const std::string& section, const std::string& name, 
 }
 
 void RegistryKey::WriteString(const std::string& section, const std::string& name, const std::string& value) {
-    contents_ = Write(filePath_, FullPath(section), {{name, value}});
+    contents_ = WriteValues(filePath_, FullPath(section), {{name, value}});
 }
 
 void RegistryKey::WriteInteger(const std::string& section, const std::string& name, std::int32_t value) {
@@ -206,15 +216,5 @@ void RegistryKey::WriteBool(const std::string& section, const std::string& name,
 }
 
 void RegistryKey::WriteStrings(const std::string& keyPath, const std::string& section, const TextValues& values) {
-    Write(FilePath(), ::FullPath(keyPath, section), values);
-}
-
-RegistryFile RegistryKey::Write(const std::string& filePath, const std::string& fullPath, const TextValues& values) {
-    std::vector<std::pair<std::string, std::string>> data;
-    for (const auto& [name, text] : values) data.emplace_back(name, EncodeTextData(text));
-    return ChangeFile(filePath, [&](RegistryFile& file) {
-        bool changed = false;
-        for (const auto& [name, encoded] : data) changed |= file.SetData(fullPath, name, encoded);
-        return changed;
-    });
+    WriteValues(FilePath(), ::FullPath(keyPath, section), values);
 }

@@ -59,7 +59,6 @@ public:
 
 private:
     std::string FullPath(const std::string& section) const;
-    static RegistryFile Write(const std::string& filePath, const std::string& fullPath, const TextValues& values);
 
     std::string keyPath_;
     std::string filePath_;
