@@ -7,6 +7,7 @@
 // GoogleTest first: Xlib defines None and Bool as macros.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -464,13 +465,16 @@ TEST_F(Generator, KilledAtAnyMomentItLeavesNoTemporaryFileAndNoHalfTile) {
         key.WriteString("Settings", "ShadeOff", "1");
     }
 
-    // How long one whole run takes here.
-    StoreByHand();
-    const auto started = Clock::now();
-    const pid_t whole = StartGenerator(picture);
+    // How long one whole run takes here: the quicker of two, as the first may start cold.
+    Clock::duration runTime = Clock::duration::max();
     int status = 0;
-    ASSERT_EQ(waitpid(whole, &status, 0), whole);
-    const auto runTime = Clock::now() - started;
+    for (int run = 0; run < 2; ++run) {
+        StoreByHand();
+        const auto started = Clock::now();
+        const pid_t whole = StartGenerator(picture);
+        ASSERT_EQ(waitpid(whole, &status, 0), whole);
+        runTime = std::min(runTime, Clock::now() - started);
+    }
     ASSERT_TRUE(LoadPicture(tile)->Width() > 0);
     const auto tileBytes = std::filesystem::file_size(tile);
 
