@@ -71,27 +71,24 @@ void Run(int argc, char** argv) {
     if (ImageFile.empty()) throw EInOutError("画像ファイルが指定されていません。");
 
     const TPoint Cut = CutSize(UnitKind, BaseSize, XY);
-    if ((XY < -5 || XY > 5) && (Cut.X <= 0 || Cut.Y <= 0)) {
-        // An aspect setting that the settings window never stores: no cut can be made.
-        ShowErrorByCode(ecCutTooSmall, "XY = " + std::to_string(XY) + ": 切り出しサイズ " + SizeText(Cut.X, Cut.Y));
-        return;
-    }
 
     // The picture is decoded row by row and only the piece is kept (blurred as part of
     // the whole picture when asked), so the position is drawn as soon as the size is
     // known. Damaged data is still reported before the transform's size tests.
-    std::unique_ptr<Picture> SrcPicture = LoadPicture(ImageFile);
+    std::unique_ptr<Picture> SrcPicture = OpenPicture(ImageFile);
     const std::int32_t SrcWidth = SrcPicture->Width();
     const std::int32_t SrcHeight = SrcPicture->Height();
-    const std::int32_t RangeX = SrcWidth - Cut.X;
-    const std::int32_t RangeY = SrcHeight - Cut.Y;
+    // A cut side may be any 32-bit value (a stored Size of 536870912 wraps BaseSize to
+    // the lowest one), so the ranges are formed in 64 bits.
+    const std::int64_t RangeX = std::int64_t{SrcWidth} - Cut.X;
+    const std::int64_t RangeY = std::int64_t{SrcHeight} - Cut.Y;
     // A side of 0 or less (a stored size below 1) fails the transform's size tests.
     const bool CutFits = Cut.X > 0 && Cut.Y > 0 && RangeX >= 0 && RangeY >= 0;
     Bitmap CutBmp;
     if (CutFits) {
         Randomize();
-        const std::int32_t CutX = Random(RangeX);
-        const std::int32_t CutY = Random(RangeY);
+        const std::int32_t CutX = Random(static_cast<std::int32_t>(RangeX));
+        const std::int32_t CutY = Random(static_cast<std::int32_t>(RangeY));
         CutBmp = LoadCut(*SrcPicture, Rect{CutX, CutY, CutX + Cut.X, CutY + Cut.Y}, ShadeOff);
     } else {
         DecodeWithoutKeeping(*SrcPicture);
@@ -99,6 +96,13 @@ void Run(int argc, char** argv) {
     SrcPicture.reset();
 
     std::unique_ptr<TMakeUnit> Transform = CreateTransform(UnitKind, Rotate, DllFileName);
+    if ((XY < -5 || XY > 5) && (Cut.X <= 0 || Cut.Y <= 0)) {
+        // An aspect setting that the settings window never stores leaves no cut to make;
+        // the rectangle kinds would accept one side of 32 and more, so it is refused here,
+        // where their size tests stand.
+        ShowErrorByCode(ecCutTooSmall, "XY = " + std::to_string(XY) + ": 切り出しサイズ " + SizeText(Cut.X, Cut.Y));
+        return;
+    }
     if (!Transform->Prepare(Cut, Shuffle)) {
         ShowErrorByCode(Transform->ErrorCode, Transform->ErrorText);
         return;

@@ -25,14 +25,18 @@ void TImageShelf::PickImageFile(std::string& FileName) {
         Name = FFileList[I];
         std::unique_ptr<Picture> Loaded;
         try {
-            Loaded = LoadPicture(Name);
+            Loaded = OpenPicture(Name);
+            if (Loaded->DataChecked() == DataCheck::OnLoading) DecodeWithoutKeeping(*Loaded);
         } catch (...) {
-            // Not a picture after all: forget it, so it is not drawn again.
-            FFileList.erase(FFileList.begin() + I);
+            // Not a picture after all: forget it, so it is not drawn again. The last entry
+            // takes its place rather than all behind it moving up: the next draw is again
+            // even among the entries left, whatever their order.
+            FFileList[I] = std::move(FFileList.back());
+            FFileList.pop_back();
             continue;
         }
         // A picture that opens but cannot be turned into a bitmap is the caller's error.
-        DecodeWithoutKeeping(*Loaded);
+        if (Loaded->DataChecked() == DataCheck::OnConversion) DecodeWithoutKeeping(*Loaded);
         Found = true;
     }
     FileName = Found ? Name : "";

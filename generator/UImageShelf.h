@@ -20,7 +20,7 @@ public:
     /// True when the lower-cased extension is ".bmp", ".jpg", ".jpeg" or ".png".
     static bool IsImageFile(const std::string& FileName);
 
-    /// The entries still on the shelf, in the order of the listing.
+    /// The entries still on the shelf: in the order of the listing until a pick drops one.
     const std::vector<std::string>& FileList() const { return FFileList; }
 
 private:

@@ -198,7 +198,9 @@ void ExpandRow(const BmpLayout& layout, const std::uint8_t* in, std::uint8_t* ou
 class BmpPicture final : public Picture {
 public:
     BmpPicture(std::unique_ptr<PictureFile> file, const BmpLayout& layout)
-        : Picture(file->Path(), layout.width, layout.height), file_(std::move(file)), layout_(layout) {}
+        : Picture(file->Path(), layout.width, layout.height, DataCheck::OnConversion),
+          file_(std::move(file)),
+          layout_(layout) {}
 
 private:
     void Decode(RowTarget& target) override {
@@ -222,56 +224,101 @@ private:
     BmpLayout layout_;
 };
 
-// Run-length coded rows run from the bottom up. Pixels that the data skips (with an
-// early end of line, a jump or the end mark) stay black; pixels placed outside the
-// picture are dropped. Data that ends before its end mark, with rows still to fill,
-// is truncated.
-Bitmap DecodeRunLength(const PictureFile& file, const BmpLayout& layout) {
-    std::vector<std::uint8_t> data(layout.dataSize);
-    file.ReadAt(layout.dataOffset, data.data(), data.size());
-    Bitmap pixels(layout.width, layout.height);
-    const bool four = layout.compression == kRle4;
-    const std::size_t size = data.size();
-    std::int64_t x = 0, y = 0;  // y counts from the bottom row
-    std::uint8_t* row = pixels.ScanLine(layout.height - 1);
-    auto moveTo = [&](std::int64_t toX, std::int64_t toY) {
-        x = toX;
-        y = toY;
-        row = y < layout.height ? pixels.ScanLine(static_cast<int>(layout.height - 1 - y)) : nullptr;
-    };
-    auto put = [&](unsigned index) {
-        if (row && x < layout.width) std::memcpy(row + 3 * x, &layout.palette[3 * index], 3);
-        ++x;
-    };
-    std::size_t i = 0;
-    for (;;) {
-        if (i + 2 > size) {
-            if (y >= layout.height) break;
-            RaiseBadPicture(file.Path(), "ランレングス圧縮のBMPデータが終わりの印の前で切れています。");
+// The run-length coded data, read through a small window as the decoder walks it.
+class CodeReader {
+public:
+    CodeReader(const PictureFile& file, const BmpLayout& layout)
+        : file_(file), start_(layout.dataOffset), size_(layout.dataSize) {}
+
+    /// Whether `count` more bytes lie before the data's end.
+    bool Has(std::size_t count) const { return position_ + count <= size_; }
+    /// The byte `ahead` bytes on; Has(ahead + 1) must hold.
+    std::uint8_t Peek(std::size_t ahead) {
+        const std::uint64_t at = position_ + ahead;
+        if (at < windowStart_ || at >= windowStart_ + windowFill_) {
+            windowStart_ = at;
+            windowFill_ = static_cast<std::size_t>(std::min<std::uint64_t>(window_.size(), size_ - at));
+            file_.ReadAt(start_ + at, window_.data(), windowFill_);
         }
-        const std::uint8_t count = data[i], code = data[i + 1];
-        i += 2;
-        if (count > 0) {
-            for (unsigned k = 0; k < count; ++k) put(four ? (k & 1 ? code & 15 : code >> 4) : code);
-        } else if (code == 0) {
-            moveTo(0, y + 1);
-        } else if (code == 1) {
-            break;
-        } else if (code == 2) {
-            if (i + 2 > size) RaiseTruncated(file.Path());
-            moveTo(x + data[i], y + data[i + 1]);
-            i += 2;
-        } else {
-            // `code` pixels stored as they are, padded to an even number of bytes.
-            const std::size_t bytes = four ? (code + 1u) / 2 : code;
-            if (i + bytes > size) RaiseTruncated(file.Path());
-            for (unsigned k = 0; k < code; ++k)
-                put(four ? (k & 1 ? data[i + k / 2] & 15 : data[i + k / 2] >> 4) : data[i + k]);
-            i += (bytes + 1) & ~std::size_t{1};
-        }
+        return window_[at - windowStart_];
     }
-    return pixels;
-}
+    void Skip(std::size_t count) { position_ += count; }
+
+private:
+    const PictureFile& file_;
+    std::uint64_t start_;
+    std::uint64_t size_;
+    std::uint64_t position_ = 0;
+    std::array<std::uint8_t, 1 << 16> window_{};
+    std::uint64_t windowStart_ = 0;
+    std::size_t windowFill_ = 0;
+};
+
+// Run-length coded rows run from the bottom up, so no row is complete before the data
+// ends: the whole data is decoded once, holding only the rows of the window. Pixels
+// that the data skips (with an early end of line, a jump or the end mark) stay black;
+// pixels placed outside the picture are dropped. Data that ends before its end mark,
+// with rows still to fill, is truncated.
+class RunLengthPicture final : public Picture {
+public:
+    RunLengthPicture(std::unique_ptr<PictureFile> file, const BmpLayout& layout)
+        : Picture(file->Path(), layout.width, layout.height, DataCheck::OnLoading),
+          file_(std::move(file)),
+          layout_(layout) {}
+
+private:
+    void Decode(RowTarget& target) override { DecodeWindow(Rect{0, 0, Width(), Height()}, target); }
+
+    void DecodeWindow(const Rect& window, RowTarget& target) override {
+        HeldRows held(layout_.width, window);
+        CodeReader codes(*file_, layout_);
+        const bool four = layout_.compression == kRle4;
+        const std::int64_t width = layout_.width, height = layout_.height;
+        std::int64_t x = 0, y = 0;  // y counts from the bottom row
+        std::uint8_t* row = held.Row(height - 1);
+        auto moveTo = [&](std::int64_t toX, std::int64_t toY) {
+            x = toX;
+            y = toY;
+            row = y < height ? held.Row(height - 1 - y) : nullptr;
+        };
+        auto put = [&](unsigned index) {
+            if (row && x < width) std::memcpy(row + 3 * x, &layout_.palette[3 * index], 3);
+            ++x;
+        };
+        for (;;) {
+            if (!codes.Has(2)) {
+                if (y >= height) break;
+                RaiseBadPicture(Path(), "ランレングス圧縮のBMPデータが終わりの印の前で切れています。");
+            }
+            const std::uint8_t count = codes.Peek(0), code = codes.Peek(1);
+            codes.Skip(2);
+            if (count > 0) {
+                for (unsigned k = 0; k < count; ++k) put(four ? (k & 1 ? code & 15 : code >> 4) : code);
+            } else if (code == 0) {
+                moveTo(0, y + 1);
+            } else if (code == 1) {
+                break;
+            } else if (code == 2) {
+                if (!codes.Has(2)) RaiseTruncated(Path());
+                moveTo(x + codes.Peek(0), y + codes.Peek(1));
+                codes.Skip(2);
+            } else {
+                // `code` pixels stored as they are, padded to an even number of bytes.
+                const std::size_t bytes = four ? (code + 1u) / 2 : code;
+                if (!codes.Has(bytes)) RaiseTruncated(Path());
+                for (unsigned k = 0; k < code; ++k) {
+                    const std::uint8_t stored = codes.Peek(four ? k / 2 : k);
+                    put(four ? (k & 1 ? stored & 15 : stored >> 4) : stored);
+                }
+                codes.Skip((bytes + 1) & ~std::size_t{1});
+            }
+        }
+        held.HandOut(target);
+    }
+
+    std::unique_ptr<PictureFile> file_;
+    BmpLayout layout_;
+};
 
 }  // namespace
 
@@ -279,6 +326,6 @@ std::unique_ptr<Picture> LoadBmpPicture(const std::string& path) {
     auto file = std::make_unique<PictureFile>(path);
     const BmpLayout layout = ReadLayout(*file);
     if (layout.compression == kRle4 || layout.compression == kRle8)
-        return std::make_unique<DecodedPicture>(path, DecodeRunLength(*file, layout));
+        return std::make_unique<RunLengthPicture>(std::move(file), layout);
     return std::make_unique<BmpPicture>(std::move(file), layout);
 }

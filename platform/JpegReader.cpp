@@ -148,7 +148,7 @@ JpegOutcome RunJpeg(JpegJob& job) {
 class JpegPicture final : public Picture {
 public:
     JpegPicture(std::unique_ptr<PictureFile> file, int width, int height)
-        : Picture(file->Path(), width, height), file_(std::move(file)) {}
+        : Picture(file->Path(), width, height, DataCheck::OnConversion), file_(std::move(file)) {}
 
 private:
     void Decode(RowTarget& target) override { DecodeWindow(Rect{0, 0, Width(), Height()}, target); }

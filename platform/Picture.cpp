@@ -14,8 +14,8 @@
 #include "PictureFile.h"
 #include "PngReader.h"
 
-Picture::Picture(std::string path, int width, int height)
-    : path_(std::move(path)), width_(width), height_(height) {}
+Picture::Picture(std::string path, int width, int height, DataCheck dataCheck)
+    : path_(std::move(path)), width_(width), height_(height), dataCheck_(dataCheck) {}
 
 void Picture::DecodeRows(const RowSink& sink) { DecodeRows(Rect{0, 0, width_, height_}, sink); }
 
@@ -63,33 +63,27 @@ Bitmap Picture::ToBitmap() {
     return bitmap;
 }
 
-DecodedPicture::DecodedPicture(std::string path, Bitmap pixels)
-    : Picture(std::move(path), pixels.Width(), pixels.Height()), pixels_(std::move(pixels)) {}
+Picture::HeldRows::HeldRows(int width, const Rect& window)
+    : rowBytes_(static_cast<std::size_t>(width) * 3),
+      top_(window.top),
+      bottom_(window.Width() > 0 ? window.bottom : window.top),
+      rows_(rowBytes_ * (static_cast<std::size_t>(bottom_ - top_) + 1)) {}
 
-void DecodedPicture::Reload() {
-    Bitmap pixels = LoadPicture(Path())->ToBitmap();
-    if (pixels.Width() != Width() || pixels.Height() != Height())
-        RaiseBadPicture(Path(), "ファイルが開いた後に変わりました。");
-    pixels_ = std::move(pixels);
-    held_ = true;
+std::uint8_t* Picture::HeldRows::Row(std::int64_t y) {
+    const std::size_t index = y >= top_ && y < bottom_ ? static_cast<std::size_t>(y - top_)
+                                                       : static_cast<std::size_t>(bottom_ - top_);
+    return rows_.data() + index * rowBytes_;
 }
 
-Bitmap DecodedPicture::ToBitmap() {
-    if (!held_) Reload();
-    held_ = false;
-    return std::move(pixels_);
-}
-
-void DecodedPicture::Decode(RowTarget& target) {
-    if (!held_) Reload();
-    for (int y = 0; y < Height(); ++y) {
-        std::memcpy(target.Row(y), pixels_.ScanLine(y), pixels_.RowBytes());
+void Picture::HeldRows::HandOut(RowTarget& target) const {
+    for (int y = top_; y < bottom_; ++y) {
+        std::memcpy(target.Row(y), rows_.data() + static_cast<std::size_t>(y - top_) * rowBytes_, rowBytes_);
         target.Done(y);
     }
 }
 
 UnconvertiblePicture::UnconvertiblePicture(std::string path, int width, int height, std::string kind)
-    : Picture(std::move(path), width, height), kind_(std::move(kind)) {}
+    : Picture(std::move(path), width, height, DataCheck::OnConversion), kind_(std::move(kind)) {}
 
 void UnconvertiblePicture::RaiseConvertError() const {
     throw EConvertError(Path() + ": " + kind_ + "はビットマップに変換できません。");
@@ -99,7 +93,7 @@ Bitmap UnconvertiblePicture::ToBitmap() { RaiseConvertError(); }
 
 void UnconvertiblePicture::Decode(RowTarget&) { RaiseConvertError(); }
 
-std::unique_ptr<Picture> LoadPicture(const std::string& path) {
+std::unique_ptr<Picture> OpenPicture(const std::string& path) {
     const std::string extension = AnsiLowerCase(ExtractFileExt(path));
     if (extension == ".bmp") return LoadBmpPicture(path);
     if (extension == ".jpg" || extension == ".jpeg") return LoadJpegPicture(path);
@@ -109,4 +103,10 @@ std::unique_ptr<Picture> LoadPicture(const std::string& path) {
     if (extension == ".emf") return LoadEmfPicture(path);
     if (extension.empty()) RaiseBadPicture(path, "ファイル名に画像の拡張子がありません。");
     RaiseBadPicture(path, "画像ファイルの拡張子 \"" + extension + "\" には対応していません。");
+}
+
+std::unique_ptr<Picture> LoadPicture(const std::string& path) {
+    std::unique_ptr<Picture> picture = OpenPicture(path);
+    if (picture->DataChecked() == DataCheck::OnLoading) picture->DecodeRows(Rect{}, [](int, const std::uint8_t*) {});
+    return picture;
 }

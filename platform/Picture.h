@@ -4,14 +4,19 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Bitmap.h"
 
-/// A picture file opened by LoadPicture, its width and height known. What opening reads
-/// depends on the reader, and callers tell "does not load" from "does not convert":
-/// a JPEG picture reads only its header, so damaged image data is found on conversion;
-/// BMP and PNG pictures check all their data when they open; icons and metafiles check
-/// their header and refuse conversion.
+/// When a picture's damaged image data comes to light: on loading, for the pictures the
+/// system's loader decodes whole (PNG, run-length coded BMP), or only on conversion to a
+/// bitmap, for those it reads the header of (JPEG), those whose rows are stored as they
+/// are (other BMP pictures, checked by their header) and those that never convert
+/// (icons, metafiles).
+enum class DataCheck { OnLoading, OnConversion };
+
+/// A picture file opened by OpenPicture or LoadPicture, its width and height known.
+/// Opening reads the headers only; the pixels are decoded row by row on conversion.
 class Picture {
 public:
     using RowSink = std::function<void(int row, const std::uint8_t* bgr)>;
@@ -20,6 +25,7 @@ public:
 
     int Width() const { return width_; }
     int Height() const { return height_; }
+    DataCheck DataChecked() const { return dataCheck_; }
 
     /// Hands each row to `sink`, top row first, as Width()*3 bytes of blue, green, red;
     /// the bytes are valid only during the call. Damaged data raises an exception that
@@ -38,7 +44,7 @@ public:
     virtual Bitmap ToBitmap();
 
 protected:
-    Picture(std::string path, int width, int height);
+    Picture(std::string path, int width, int height, DataCheck dataCheck);
 
     /// Where a reader puts the rows it decodes: Row(y) is room for row y (Width()*3
     /// bytes), asked for top row first; Done(y) follows once the room holds the row.
@@ -55,27 +61,30 @@ protected:
     /// decodes the whole picture.
     virtual void DecodeWindow(const Rect& window, RowTarget& target);
 
+    /// For readers whose rows are complete only once the whole picture is decoded (an
+    /// interlaced PNG, run-length coded BMP rows stored bottom up): room for the rows of
+    /// `window`, black at first, and one scratch row that takes every other row.
+    class HeldRows {
+    public:
+        HeldRows(int width, const Rect& window);
+        std::uint8_t* Row(std::int64_t y);
+        /// Hands the window's rows to `target`, top row first.
+        void HandOut(RowTarget& target) const;
+
+    private:
+        std::size_t rowBytes_;
+        int top_;
+        int bottom_;
+        std::vector<std::uint8_t> rows_;
+    };
+
     const std::string& Path() const { return path_; }
 
 private:
     std::string path_;
     int width_;
     int height_;
-};
-
-/// A picture whose reader decodes every pixel while opening, to check them. The first
-/// ToBitmap takes those pixels over; any later conversion opens the file again.
-class DecodedPicture final : public Picture {
-public:
-    DecodedPicture(std::string path, Bitmap pixels);
-    Bitmap ToBitmap() override;
-
-private:
-    void Decode(RowTarget& target) override;
-    void Reload();
-
-    Bitmap pixels_;
-    bool held_ = true;
+    DataCheck dataCheck_;
 };
 
 /// A picture not made of pixels (an icon, a metafile): converting it to a bitmap
@@ -93,7 +102,12 @@ private:
 };
 
 /// Opens `path` with the reader its extension names, without regard to case:
-/// bmp, jpg, jpeg, png, ico, wmf, emf. Any other extension, a file that cannot be read
-/// or damaged data that the reader checks on opening raises an exception whose message
-/// names the file.
+/// bmp, jpg, jpeg, png, ico, wmf, emf, reading no more than the headers. Any other
+/// extension, a file that cannot be read or a damaged header raises an exception whose
+/// message names the file; damaged image data is found when the rows are decoded.
+std::unique_ptr<Picture> OpenPicture(const std::string& path);
+
+/// Opens `path` as the system's loader does: OpenPicture, then for a picture whose data
+/// is checked on loading every row is decoded once, keeping none, so that damaged data
+/// raises here.
 std::unique_ptr<Picture> LoadPicture(const std::string& path);

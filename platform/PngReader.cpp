@@ -1,8 +1,8 @@
 #include "PngReader.h"
 
 #include <cstdio>
+#include <cstring>
 #include <exception>
-#include <vector>
 
 #include <png.h>
 
@@ -10,15 +10,26 @@
 
 namespace {
 
+enum class PngOutcome { Done, Failed, Stopped };
+
 // libpng reports an error by calling the error function, which must not return: ours
 // jumps back into RunPng. No C++ frame may lie between, so RunPng holds plain data
 // only, never lets an exception through, and the caller turns its outcome into one.
 struct PngJob {
     std::FILE* file = nullptr;
-    // Room for all rows of a picture of this size (width * 3 bytes each), or null to stop.
-    unsigned char** (*rowsFor)(void* context, png_uint_32 width, png_uint_32 height) = nullptr;
+    bool decode = false;    // false: read the header only
+    png_uint_32 width = 0;  // read from the header; when decoding, what it must still say
+    png_uint_32 height = 0;
+    // When decoding, each callback returns null or false to stop. Rows of a picture that
+    // is not interlaced come one at a time: room for row y (width * 3 bytes), then row y
+    // is done. An interlaced picture's rows are complete only after its last pass: room
+    // for row y that stays valid until the end (any row outside the kept ones may share
+    // one room), then each kept row is done once all passes are read.
+    unsigned char* (*rowFor)(void* context, png_uint_32 y) = nullptr;
+    bool (*rowDone)(void* context, png_uint_32 y) = nullptr;
+    unsigned char* (*heldRowFor)(void* context, png_uint_32 y) = nullptr;
+    bool (*heldRowsDone)(void* context) = nullptr;
     void* context = nullptr;
-    bool stopped = false;
     char message[256] = {};
 };
 
@@ -31,23 +42,56 @@ void JumpOut(png_structp png, png_const_charp message) {
 // Warnings (a damaged ancillary chunk, say) leave the picture readable.
 void Unprinted(png_structp, png_const_charp) {}
 
-bool RunPng(PngJob& job) {
+PngOutcome Fail(PngJob& job, png_structp* png, png_infop* info, const char* message) {
+    png_destroy_read_struct(png, info, nullptr);
+    std::snprintf(job.message, sizeof job.message, "%s", message);
+    return PngOutcome::Failed;
+}
+
+// Reads the rows of the picture whose header `png` has read, as the job asks; false when
+// a callback stops.
+bool ReadRows(PngJob& job, png_structp png, int passes) {
+    if (passes == 1) {
+        for (png_uint_32 y = 0; y < job.height; ++y) {
+            unsigned char* row = job.rowFor(job.context, y);
+            if (!row) return false;
+            png_read_row(png, row, nullptr);
+            if (!job.rowDone(job.context, y)) return false;
+        }
+        return true;
+    }
+    // Each pass fills in its own pixels of the rows it touches; libpng passes over the
+    // rows that a pass leaves alone without reading anything.
+    for (int pass = 0; pass < passes; ++pass)
+        for (png_uint_32 y = 0; y < job.height; ++y) {
+            unsigned char* row = job.heldRowFor(job.context, y);
+            if (!row) return false;
+            png_read_row(png, row, nullptr);
+        }
+    return job.heldRowsDone(job.context);
+}
+
+PngOutcome RunPng(PngJob& job) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job, JumpOut, Unprinted);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info) {
-        png_destroy_read_struct(&png, nullptr, nullptr);
-        std::snprintf(job.message, sizeof job.message, "メモリが足りません");
-        return false;
-    }
+    if (!info) return Fail(job, &png, nullptr, "メモリが足りません");
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
-        return false;
+        return PngOutcome::Failed;
     }
     png_init_io(png, job.file);
     png_read_info(png, info);
     png_uint_32 width, height;
     int depth, colorType;
     png_get_IHDR(png, info, &width, &height, &depth, &colorType, nullptr, nullptr, nullptr);
+    if (!job.decode) {
+        job.width = width;
+        job.height = height;
+        png_destroy_read_struct(&png, &info, nullptr);
+        return PngOutcome::Done;
+    }
+    if (width != job.width || height != job.height)
+        return Fail(job, &png, &info, "ファイルが開いた後に変わりました");
     // Every kind of pixel becomes 8-bit blue, green, red.
     if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
     if (colorType == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
@@ -55,54 +99,104 @@ bool RunPng(PngJob& job) {
     png_set_strip_alpha(png);
     if ((colorType & PNG_COLOR_MASK_COLOR) == 0) png_set_gray_to_rgb(png);
     png_set_bgr(png);
-    png_set_interlace_handling(png);
+    const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
-    if (png_get_rowbytes(png, info) != static_cast<png_size_t>(width) * 3) {
+    if (png_get_rowbytes(png, info) != static_cast<png_size_t>(width) * 3)
+        return Fail(job, &png, &info, "対応していないピクセル形式です");
+    if (!ReadRows(job, png, passes)) {
         png_destroy_read_struct(&png, &info, nullptr);
-        std::snprintf(job.message, sizeof job.message, "対応していないピクセル形式です");
-        return false;
+        return PngOutcome::Stopped;
     }
-    unsigned char** rows = job.rowsFor(job.context, width, height);
-    if (!rows) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        job.stopped = true;
-        return false;
-    }
-    png_read_image(png, rows);
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
-    return true;
+    return PngOutcome::Done;
 }
+
+[[noreturn]] void RaisePngError(const std::string& path, const char* message) {
+    RaiseBadPicture(path, std::string("PNG画像を読み込めません（") + message + "）。");
+}
+
+class PngPicture final : public Picture {
+public:
+    PngPicture(std::unique_ptr<PictureFile> file, int width, int height)
+        : Picture(file->Path(), width, height, DataCheck::OnLoading), file_(std::move(file)) {}
+
+private:
+    struct Context {
+        RowTarget& target;
+        int width;
+        const Rect& window;
+        std::unique_ptr<HeldRows> held;
+        std::exception_ptr failure;
+
+        // Runs `step`, keeping its exception for after libpng has been left.
+        template <typename Step>
+        bool Guard(Step step) noexcept {
+            try {
+                step();
+                return true;
+            } catch (...) {
+                failure = std::current_exception();
+                return false;
+            }
+        }
+    };
+
+    void Decode(RowTarget& target) override { DecodeWindow(Rect{0, 0, Width(), Height()}, target); }
+
+    // A picture that is not interlaced hands over every row as it comes; an interlaced
+    // one holds only the window's rows until its last pass.
+    void DecodeWindow(const Rect& window, RowTarget& target) override {
+        Context context{target, Width(), window, nullptr, nullptr};
+        PngJob job;
+        job.file = file_->StreamFromStart();
+        job.decode = true;
+        job.width = static_cast<png_uint_32>(Width());
+        job.height = static_cast<png_uint_32>(Height());
+        job.rowFor = [](void* c, png_uint_32 y) noexcept {
+            auto& context = *static_cast<Context*>(c);
+            unsigned char* row = nullptr;
+            context.Guard([&] { row = context.target.Row(static_cast<int>(y)); });
+            return row;
+        };
+        job.rowDone = [](void* c, png_uint_32 y) noexcept {
+            auto& context = *static_cast<Context*>(c);
+            return context.Guard([&] { context.target.Done(static_cast<int>(y)); });
+        };
+        job.heldRowFor = [](void* c, png_uint_32 y) noexcept {
+            auto& context = *static_cast<Context*>(c);
+            unsigned char* row = nullptr;
+            context.Guard([&] {
+                if (!context.held) context.held = std::make_unique<HeldRows>(context.width, context.window);
+                row = context.held->Row(y);
+            });
+            return row;
+        };
+        job.heldRowsDone = [](void* c) noexcept {
+            auto& context = *static_cast<Context*>(c);
+            return context.Guard([&] { context.held->HandOut(context.target); });
+        };
+        job.context = &context;
+        switch (RunPng(job)) {
+            case PngOutcome::Done:
+                return;
+            case PngOutcome::Failed:
+                RaisePngError(Path(), job.message);
+            case PngOutcome::Stopped:
+                std::rethrow_exception(context.failure);
+        }
+    }
+
+    std::unique_ptr<PictureFile> file_;
+};
 
 }  // namespace
 
 std::unique_ptr<Picture> LoadPngPicture(const std::string& path) {
-    PictureFile file(path);
-    struct Context {
-        const std::string& path;
-        Bitmap pixels;
-        std::vector<unsigned char*> rows;
-        std::exception_ptr failure;
-    } context{path, Bitmap(), {}, nullptr};
+    auto file = std::make_unique<PictureFile>(path);
     PngJob job;
-    job.file = file.StreamFromStart();
-    job.rowsFor = [](void* c, png_uint_32 width, png_uint_32 height) noexcept -> unsigned char** {
-        auto& context = *static_cast<Context*>(c);
-        try {
-            CheckPixelBudget(context.path, width, height);
-            context.pixels.SetSize(static_cast<int>(width), static_cast<int>(height));
-            context.rows.resize(height);
-            for (png_uint_32 y = 0; y < height; ++y) context.rows[y] = context.pixels.ScanLine(static_cast<int>(y));
-            return context.rows.data();
-        } catch (...) {
-            context.failure = std::current_exception();
-            return nullptr;
-        }
-    };
-    job.context = &context;
-    if (!RunPng(job)) {
-        if (job.stopped) std::rethrow_exception(context.failure);
-        RaiseBadPicture(path, std::string("PNG画像を読み込めません（") + job.message + "）。");
-    }
-    return std::make_unique<DecodedPicture>(path, std::move(context.pixels));
+    job.file = file->StreamFromStart();
+    if (RunPng(job) != PngOutcome::Done) RaisePngError(path, job.message);
+    CheckPixelBudget(path, job.width, job.height);
+    return std::make_unique<PngPicture>(std::move(file), static_cast<int>(job.width), static_cast<int>(job.height));
 }

@@ -156,11 +156,23 @@ TEST_F(Generator, FailuresShowOneBoxWriteNothingAndEndNormally) {
         std::vector<std::pair<std::string, std::string>> settings;
         std::string picture;
         std::vector<std::string> expected;
+        std::vector<std::string> absent = {};
     };
     const Case cases[] = {
         {"size 65 is too large", {{"Size", "65"}}, fine, {"切り出した画像が大きすぎます。", ":1"}},
         {"picture smaller than the cut", {{"Size", "9"}}, small, {"元の画像が小さすぎます。", "40 × 30", "36 × 36"}},
         {"aspect beyond the window's range", {{"UnitType", "4"}, {"XY", "6"}}, fine, {"XY = 6", "-3 × 32"}},
+        // The picture's own errors come first, as for every other size error.
+        {"aspect beyond the range, missing picture", {{"UnitType", "5"}, {"XY", "-7"}}, work / "none.jpg",
+         {"none.jpg"}, {"XY", ":2"}},
+        {"aspect beyond the range, damaged picture", {{"UnitType", "4"}, {"XY", "6"}}, damaged, {"damaged.bmp"},
+         {"XY", ":2"}},
+        {"aspect beyond the range, picture too small", {{"UnitType", "4"}, {"XY", "6"}}, small, {"XY = 6", ":2"},
+         {":5"}},
+        // Size × 4 wraps to the lowest 32-bit value: the cut's ranges must not overflow.
+        {"size 536870912", {{"Size", "536870912"}}, fine, {"切り出した画像が小さすぎます。", ":2"}},
+        {"size 536870912, rectangle kind", {{"Size", "536870912"}, {"UnitType", "4"}, {"XY", "5"}}, fine, {":2"}},
+        {"size 536870911 is too large", {{"Size", "536870911"}}, small, {"切り出した画像が大きすぎます。", ":1"}},
         {"missing picture", {}, work / "none.jpg", {"none.jpg"}},
         {"damaged picture", {}, damaged, {"damaged.bmp"}},
         {"unknown extension", {}, work / "notes.txt", {".txt"}},
@@ -176,6 +188,8 @@ TEST_F(Generator, FailuresShowOneBoxWriteNothingAndEndNormally) {
         EXPECT_EQ(outcome.exitCode, 0);
         for (const std::string& text : c.expected)
             EXPECT_NE(outcome.errorText.find(text), std::string::npos) << outcome.errorText;
+        for (const std::string& text : c.absent)
+            EXPECT_EQ(outcome.errorText.find(text), std::string::npos) << outcome.errorText;
         EXPECT_FALSE(std::filesystem::exists(work / "out.bmp"));
     }
 }

@@ -134,13 +134,18 @@ TEST(BmpReader, EveryStoredFormatReadsAsItsPixels) {
     }
 }
 
-TEST(BmpReader, RunLengthDataIsCheckedWhenOpened) {
+// Damage in run-length coded data counts as found on loading; opening alone reads only
+// the header, and the rows find it.
+TEST(BmpReader, RunLengthDataIsCheckedWhenLoaded) {
     TempFolder folder;
     Variant v = Rle8();
     v.spec.data.resize(v.spec.data.size() - 2);  // no end mark, rows left to fill
     WriteBytes(folder / "cut.bmp", MakeBmp(v.spec));
-    EXPECT_THROW(LoadBmpPicture(folder / "cut.bmp"), EInvalidGraphic);
+    EXPECT_THROW(LoadPicture(folder / "cut.bmp"), EInvalidGraphic);
+    const auto opened = OpenPicture(folder / "cut.bmp");
+    EXPECT_EQ(opened->DataChecked(), DataCheck::OnLoading);
+    EXPECT_THROW(opened->DecodeRows(Rect{}, [](int, const std::uint8_t*) {}), EInvalidGraphic);
     v.spec.data = {0, 0, 0, 0, 0, 0, 0, 0};  // four ends of line fill every row
     WriteBytes(folder / "complete.bmp", MakeBmp(v.spec));
-    EXPECT_EQ(LoadBmpPicture(folder / "complete.bmp")->ToBitmap().Height(), 4);
+    EXPECT_EQ(LoadPicture(folder / "complete.bmp")->ToBitmap().Height(), 4);
 }

@@ -156,6 +156,43 @@ TEST(Picture, ExtensionChoosesTheReaderWithoutRegardToCase) {
     EXPECT_EQ(LoadPicture(folder / "d.Jpg")->ToBitmap().Width(), 16);
 }
 
+// A caller that needs a window of the picture gets its rows, as the whole picture has
+// them, from every reader: the interlaced PNG and the run-length coded BMP hold only the
+// window's rows while the rest of the picture is decoded around them.
+TEST(Picture, AWindowsRowsAreTheWholePicturesRows) {
+    TempFolder folder;
+    Bytes rows(9 * 7 * 3);
+    for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<std::uint8_t>(i * 37 % 251);
+    WritePng(folder / "plain.png", {.width = 9, .height = 7, .rows = rows.data()});
+    WritePng(folder / "interlaced.png", {.width = 9, .height = 7, .interlaced = true, .rows = rows.data()});
+    WriteJpeg(folder / "photo.jpg", {.width = 9, .height = 7}, rows.data());
+    WriteBytes(folder / "plain.bmp", GoodBmp());
+    std::vector<Bgr> palette;
+    for (int i = 0; i < 8; ++i) palette.push_back({std::uint8_t(i * 30), std::uint8_t(200 - i), std::uint8_t(i)});
+    // Rows from the bottom: a run, an early end of line, a jump into the top row.
+    WriteBytes(folder / "coded.bmp", MakeBmp({.width = 4, .height = 4, .bitCount = 8, .compression = 1,
+                                              .palette = palette,
+                                              .data = {4, 1, 0, 0, 2, 2, 0, 0, 0, 2, 1, 1, 3, 7, 0, 1}}));
+    for (const char* name : {"plain.png", "interlaced.png", "photo.jpg", "plain.bmp", "coded.bmp"}) {
+        SCOPED_TRACE(name);
+        const auto picture = OpenPicture(folder / name);
+        const std::vector<Bgr> whole = Pixels(picture->ToBitmap());
+        const int height = picture->Height(), width = picture->Width();
+        for (const Rect& window : {Rect{}, Rect{1, 1, 3, 3}, Rect{0, 2, width, height}, Rect{0, 0, width, height}}) {
+            SCOPED_TRACE(std::to_string(window.left) + "," + std::to_string(window.top) + " .. " +
+                         std::to_string(window.right) + "," + std::to_string(window.bottom));
+            int expected = window.top;
+            picture->DecodeRows(window, [&](int row, const std::uint8_t* bgr) {
+                ASSERT_EQ(row, expected++);
+                for (int x = window.left; x < window.right; ++x)
+                    ASSERT_EQ((Bgr{bgr[3 * x], bgr[3 * x + 1], bgr[3 * x + 2]}),
+                              whole[static_cast<std::size_t>(row * width + x)]);
+            });
+            EXPECT_EQ(expected, window.Width() > 0 ? window.bottom : window.top);
+        }
+    }
+}
+
 TEST(Picture, IconsAndMetafilesGiveTheirSizeButNoBitmap) {
     struct Case {
         const char* name;
