@@ -5,7 +5,7 @@ MOSV_PACKAGES=(
   g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
   libjpeg62-turbo-dev libpng-dev zlib1g-dev libx11-dev libglib2.0-dev
   gsettings-desktop-schemas qt6-base-dev qt6-translations-l10n xdg-utils xvfb xauth
-  fonts-ipafont-gothic libjpeg-turbo-progs libxres-dev libxrandr-dev xfconf dbus
+  fonts-ipafont-gothic libjpeg-turbo-progs time libxres-dev libxrandr-dev xfconf dbus
 )
 
 mosv_install_missing() {

@@ -7,6 +7,7 @@
 #include <exception>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include "PictureFile.h"
 #include "pictures/JpegFileSource.h"
@@ -16,15 +17,28 @@ namespace {
 // libjpeg reports an error by calling error_exit, which must not return: ours jumps back
 // into RunJpeg. No C++ frame may lie between, so RunJpeg holds plain data only, never
 // lets an exception through, and the caller turns its outcome into one afterwards.
+enum class JpegLimit { None, Scans, Memory };
+
 struct JpegErrors {
     jpeg_error_mgr manager;  // first: libjpeg sees only this part
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    JpegLimit limit = JpegLimit::None;
 };
 
 void JumpOut(j_common_ptr info) {
     auto* errors = reinterpret_cast<JpegErrors*>(info->err);
     (*info->err->format_message)(info, errors->message);
+    // Past the memory budget the library would go on in a temporary file, which it has not.
+    if (info->err->msg_code == JERR_NO_BACKING_STORE) errors->limit = JpegLimit::Memory;
+    std::longjmp(errors->jump, 1);
+}
+
+// Called before each step of reading the scans: stops at the first scan beyond the limit.
+void CountScans(j_common_ptr info) {
+    if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number <= kMaxJpegScans) return;
+    auto* errors = reinterpret_cast<JpegErrors*>(info->err);
+    errors->limit = JpegLimit::Scans;
     std::longjmp(errors->jump, 1);
 }
 
@@ -45,6 +59,7 @@ struct JpegJob {
     bool (*rowDone)(void* context, int y) = nullptr;
     void* context = nullptr;
     char message[JMSG_LENGTH_MAX] = {};
+    JpegLimit limit = JpegLimit::None;
 };
 
 // CMYK JPEG files store their samples inverted (255 is no ink), as the programs that
@@ -79,12 +94,17 @@ JpegOutcome RunJpeg(JpegJob& job) {
     info.err = jpeg_std_error(&errors.manager);
     errors.manager.error_exit = JumpOut;
     errors.manager.output_message = Unprinted;
+    jpeg_progress_mgr progress{};
+    progress.progress_monitor = CountScans;
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&info);
         std::memcpy(job.message, errors.message, sizeof job.message);
+        job.limit = errors.limit;
         return JpegOutcome::Failed;
     }
     jpeg_create_decompress(&info);
+    info.progress = &progress;
+    info.mem->max_memory_to_use = kJpegMemoryBudget;
     UseJpegFileSource(&info, job.file);
     jpeg_read_header(&info, TRUE);
     if (!job.decode) {
@@ -141,8 +161,18 @@ JpegOutcome RunJpeg(JpegJob& job) {
     return stopped ? JpegOutcome::Stopped : JpegOutcome::Done;
 }
 
-[[noreturn]] void RaiseJpegError(const std::string& path, const char* message) {
-    RaiseBadPicture(path, std::string("JPEG画像を読み込めません（") + message + "）。");
+[[noreturn]] void RaiseJpegError(const std::string& path, const JpegJob& job) {
+    switch (job.limit) {
+        case JpegLimit::Scans:
+            RaiseBadPicture(path, "JPEG画像のスキャンが " + std::to_string(kMaxJpegScans) +
+                                      " を超えています。写真ではありえない数なので読み込みません。");
+        case JpegLimit::Memory:
+            RaiseBadPicture(path, "JPEG画像の復号に必要なメモリが上限の " + std::to_string(kJpegMemoryBudget >> 20) +
+                                      " MiB を超えるため読み込みません。");
+        case JpegLimit::None:
+            break;
+    }
+    RaiseBadPicture(path, std::string("JPEG画像を読み込めません（") + job.message + "）。");
 }
 
 class JpegPicture final : public Picture {
@@ -188,7 +218,7 @@ private:
             case JpegOutcome::Done:
                 return;
             case JpegOutcome::Failed:
-                RaiseJpegError(Path(), job.message);
+                RaiseJpegError(Path(), job);
             case JpegOutcome::Stopped:
                 std::rethrow_exception(context.failure);
         }
@@ -203,7 +233,7 @@ std::unique_ptr<Picture> LoadJpegPicture(const std::string& path) {
     auto file = std::make_unique<PictureFile>(path);
     JpegJob job;
     job.file = file->StreamFromStart();
-    if (RunJpeg(job) != JpegOutcome::Done) RaiseJpegError(path, job.message);
+    if (RunJpeg(job) != JpegOutcome::Done) RaiseJpegError(path, job);
     CheckPixelBudget(path, job.width, job.height);
     return std::make_unique<JpegPicture>(std::move(file), job.width, job.height);
 }

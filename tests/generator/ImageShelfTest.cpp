@@ -8,6 +8,7 @@
 
 #include "BmpWriter.h"
 #include "Exceptions.h"
+#include "PictureCodecs.h"
 #include "Random.h"
 #include "StandardLibrary.h"
 #include "TempFolder.h"
@@ -124,6 +125,38 @@ TEST(ImageShelf, NothingThatLoadsGivesAnEmptyNameAfterTryingEachOnce) {
         EXPECT_TRUE(shelf.FileList().empty());
     }
     EXPECT_THROW(TImageShelf(""), ERangeError);
+}
+
+// Damaged image data counts where the system's loader meets it: a PNG's while loading,
+// so the entry is dropped; a JPEG's only on conversion, which ends the pick.
+TEST(ImageShelf, DamagedDataDropsAPngButEndsThePickAtAJpeg) {
+    TempFolder folder;
+    const std::vector<std::uint8_t> rows(64 * 64 * 3, 90);
+    const auto cutShort = [&](const std::string& path) {
+        std::filesystem::resize_file(path, std::filesystem::file_size(path) - 40);
+    };
+    WritePng(folder / "cut.png", {.width = 64, .height = 64, .rows = rows.data()});
+    cutShort(folder / "cut.png");
+    SaveBitmapFile(Bitmap(4, 4), folder / "good.bmp");
+    for (std::uint64_t seed = 1; seed <= 6; ++seed) {
+        SeedRandomForTests(seed);
+        TImageShelf shelf(folder.Path());
+        std::string picked;
+        shelf.PickImageFile(picked);
+        EXPECT_EQ(picked, folder / "good.bmp");
+    }
+
+    TempFolder photos;
+    WriteJpeg(photos / "damaged.jpg", {.width = 64, .height = 64, .progressive = true}, rows.data());
+    std::vector<std::uint8_t> bytes = ReadBytes(photos / "damaged.jpg");
+    // The second scan's header, read only while decoding, claims five components.
+    int scans = 0;
+    for (std::size_t i = 0; i + 4 < bytes.size(); ++i)
+        if (bytes[i] == 0xFF && bytes[i + 1] == 0xDA && ++scans == 2) bytes[i + 4] = 5;
+    WriteBytes(photos / "damaged.jpg", bytes);
+    TImageShelf shelf(photos.Path());
+    std::string picked;
+    EXPECT_THROW(shelf.PickImageFile(picked), EInvalidGraphic);
 }
 
 }  // namespace

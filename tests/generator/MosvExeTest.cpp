@@ -25,6 +25,7 @@
 #include "ChildProcess.h"
 #include "IsolatedDesktop.h"
 #include "Picture.h"
+#include "PictureCodecs.h"
 #include "PlainUser.h"
 #include "RegistryKey.h"
 #include "RootWindow.h"
@@ -87,6 +88,30 @@ void StoreByHand() { RegistryKey(kKey).WriteString("Settings", "Rotate", "21"); 
 
 std::string RoundPicture(int round) { return "/pictures/round-" + std::to_string(round) + ".jpg"; }
 std::int32_t RoundSize(int round) { return 8 + round % 57; }
+
+void PutLittle(std::vector<std::uint8_t>& bytes, std::uint32_t value, int count) {
+    for (int i = 0; i < count; ++i) bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+// A run-length coded BMP of side x side pixels: each row one run of 255 grey pixels, the
+// rest left black by the end of line; about four bytes a row.
+std::vector<std::uint8_t> RunLengthBmp(int side) {
+    std::vector<std::uint8_t> data;
+    for (int row = 0; row < side; ++row) data.insert(data.end(), {255, static_cast<std::uint8_t>(row), 0, 0});
+    data.insert(data.end(), {0, 1});
+    const std::uint32_t offset = 14 + 40 + 256 * 4;
+    std::vector<std::uint8_t> bmp{'B', 'M'};
+    PutLittle(bmp, offset + static_cast<std::uint32_t>(data.size()), 4);
+    PutLittle(bmp, 0, 4);
+    PutLittle(bmp, offset, 4);
+    for (std::uint32_t field : {40u, static_cast<std::uint32_t>(side), static_cast<std::uint32_t>(side)}) PutLittle(bmp, field, 4);
+    PutLittle(bmp, 1, 2);
+    PutLittle(bmp, 8, 2);
+    for (std::uint32_t field : {1u, static_cast<std::uint32_t>(data.size()), 0u, 0u, 256u, 0u}) PutLittle(bmp, field, 4);
+    for (std::uint32_t grey = 0; grey < 256; ++grey) PutLittle(bmp, grey * 0x010101u, 4);
+    bmp.insert(bmp.end(), data.begin(), data.end());
+    return bmp;
+}
 
 class Generator : public ::testing::Test {
 protected:
@@ -517,4 +542,55 @@ TEST_F(Generator, KilledAtAnyMomentItLeavesNoTemporaryFileAndNoHalfTile) {
     }
     EXPECT_EQ(withTile, 3);
     EXPECT_GE(moments - withTile, 3) << "kills before the tile's replacement";
+}
+
+// Pictures that cost far more than their files: each gives a tile or a clear error, and
+// the run holds far less than the whole picture would take (about 790 MB for the first
+// two, 1.5 GB of coefficients for the last).
+TEST_F(Generator, CostlyPicturesGiveATileOrAClearErrorInBoundedMemory) {
+    const std::string bits = work / "bits.png";
+    {
+        const std::vector<std::uint8_t> rows(std::size_t{2500} * 13421, 0x5A);
+        WritePng(bits, {.width = 20000, .height = 13421, .colorType = 0, .bitDepth = 1, .rows = rows.data()});
+    }
+    const std::string coded = work / "coded.bmp";
+    WriteBytes(coded, RunLengthBmp(16384));
+    const std::string small = work / "small.jpg";
+    const std::vector<std::uint8_t> samples(64 * 48 * 3, 120);
+    WriteJpeg(small, {.width = 64, .height = 48, .progressive = true}, samples.data());
+    const std::string scans = work / "scans.jpg";
+    WriteBytes(scans, WithRepeatedScans(ReadBytes(small), 3000));
+    const std::string huge = work / "huge.jpg";
+    WriteBytes(huge, WithFullColourSize(ReadBytes(small), 16384));
+
+    struct Case {
+        const char* name;
+        std::string picture;
+        const char* says;  // null: a tile
+    };
+    const Case cases[] = {
+        {"one-bit PNG of 20000 x 13421", bits, nullptr},
+        {"run-length coded BMP of 16384 x 16384", coded, nullptr},
+        {"JPEG of 3000 scans", scans, "スキャンが 500 を超えて"},
+        {"progressive JPEG of 16384 x 16384 in full colour", huge, "1024 MiB"},
+    };
+    const std::string out = work / "tile.bmp";
+    config.WriteRegistry(Settings({{"ShadeOff", "1"}, {"Size", "64"}, {"OutBmpFileName", out}}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(out);
+        const MeasuredOutcome run = RunMeasured(MOSV_EXE, {c.picture});
+        EXPECT_EQ(run.program.exitCode, 0);
+        if (c.says) {
+            EXPECT_NE(run.program.errorText.find(c.picture + ": "), std::string::npos) << run.program.errorText;
+            EXPECT_NE(run.program.errorText.find(c.says), std::string::npos) << run.program.errorText;
+            EXPECT_FALSE(std::filesystem::exists(out));
+        } else {
+            EXPECT_EQ(run.program.errorText, "");
+            EXPECT_EQ(TileSize(out), std::make_pair(768, 442));
+        }
+        // Far below the picture, with room for the sanitizers' own memory.
+        EXPECT_GT(run.peakKiB, 0);
+        EXPECT_LT(run.peakKiB, 200 * 1024);
+    }
 }

@@ -129,3 +129,48 @@ TEST(JpegReader, AnExceptionOfTheRowSinkStopsDecodingAndPassesOn) {
     EXPECT_EQ(rows, 4);
     EXPECT_EQ(StreamedPixels(*picture), PlainPixels(path)) << "the picture decodes again afterwards";
 }
+
+namespace {
+
+std::vector<std::uint8_t> ProgressiveJpeg(const TempFolder& folder) {
+    const std::string path = folder / "progressive.jpg";
+    WriteJpeg(path, {.width = kWidth, .height = kHeight, .progressive = true}, Samples(3).data());
+    return ReadBytes(path);
+}
+
+}  // namespace
+
+// What a picture may cost is bounded; the picture still opens (only its header is read),
+// and the conversion refuses it saying why.
+TEST(JpegReader, PicturesBeyondTheScanAndMemoryLimitsAreRefusedOnConversion) {
+    TempFolder folder;
+    const std::vector<std::uint8_t> progressive = ProgressiveJpeg(folder);
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        const char* says;  // null: converts
+    };
+    const Case cases[] = {
+        {"scans at the limit", WithRepeatedScans(progressive, kMaxJpegScans), nullptr},
+        {"one scan beyond the limit", WithRepeatedScans(progressive, kMaxJpegScans + 1), "スキャンが 500 を超えて"},
+        {"coefficients beyond the memory budget", WithFullColourSize(progressive, 16384), "1024 MiB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder / "costly.jpg";
+        WriteBytes(path, c.bytes);
+        const auto picture = LoadJpegPicture(path);
+        if (!c.says) {
+            EXPECT_EQ(picture->ToBitmap().Height(), kHeight);
+            continue;
+        }
+        try {
+            picture->ToBitmap();
+            ADD_FAILURE() << "converted";
+        } catch (const EInvalidGraphic& e) {
+            const std::string message = e.what();
+            EXPECT_EQ(message.rfind(path + ": ", 0), 0u) << message;
+            EXPECT_NE(message.find(c.says), std::string::npos) << message;
+        }
+    }
+}

@@ -81,16 +81,6 @@ std::vector<std::uint8_t> PackRows(int width, int height, int bitCount, bool top
     return data;
 }
 
-void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                 static_cast<std::streamsize>(bytes.size()));
-}
-
-std::vector<std::uint8_t> ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 std::vector<Bgr> Pixels(const Bitmap& bitmap) {
     std::vector<Bgr> pixels;
     for (int y = 0; y < bitmap.Height(); ++y)

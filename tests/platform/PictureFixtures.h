@@ -8,6 +8,7 @@
 
 #include "Bitmap.h"
 #include "Picture.h"
+#include "PictureCodecs.h"
 
 // Test pictures: BMP files put together field by field, and the pixels a picture holds.
 
@@ -36,8 +37,6 @@ std::vector<std::uint8_t> MakeBmp(const BmpSpec& spec);
 std::vector<std::uint8_t> PackRows(int width, int height, int bitCount, bool topDown,
                                    const std::function<std::uint32_t(int x, int y)>& value);
 
-void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
-std::vector<std::uint8_t> ReadBytes(const std::string& path);
 
 /// The pixels of `bitmap`, top row first.
 std::vector<Bgr> Pixels(const Bitmap& bitmap);

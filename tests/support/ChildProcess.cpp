@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <fstream>
 
 #include "TempFolder.h"
 
@@ -67,4 +68,17 @@ ProgramOutcome RunOnDisplay(const std::string& display, const std::string& progr
     ScopedEnvironment onDisplay("DISPLAY", display.c_str()), noWayland("WAYLAND_DISPLAY", nullptr),
         noDesktop("XDG_CURRENT_DESKTOP", nullptr);
     return RunProgram(program, args, ErrorOutput::Read);
+}
+
+MeasuredOutcome RunMeasured(const std::string& program, const std::vector<std::string>& args) {
+    TempFolder folder;
+    const std::string report = folder / "peak";
+    std::vector<std::string> timed{"-f", "%M", "-o", report, program};
+    timed.insert(timed.end(), args.begin(), args.end());
+    MeasuredOutcome outcome{RunWithoutDisplay("/usr/bin/time", timed)};
+    // The last line holds the figure; a line before it may say how the program ended.
+    std::ifstream in(report);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) outcome.peakKiB = std::stol(line);
+    return outcome;
 }

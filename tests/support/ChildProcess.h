@@ -27,3 +27,14 @@ ProgramOutcome RunWithoutDisplay(const std::string& program, const std::vector<s
 /// wallpaper it sets goes to that display's root window.
 ProgramOutcome RunOnDisplay(const std::string& display, const std::string& program,
                             const std::vector<std::string>& args = {});
+
+/// What RunMeasured saw besides the program's outcome.
+struct MeasuredOutcome {
+    ProgramOutcome program;
+    long peakKiB = -1;  // the most memory the program held at once (its largest resident set)
+};
+
+/// RunWithoutDisplay through GNU time, which starts the program from a small process of its
+/// own: the resident-set peak of a program started straight from a test would count the
+/// test's memory, which the started child holds until it runs the program.
+MeasuredOutcome RunMeasured(const std::string& program, const std::vector<std::string>& args = {});

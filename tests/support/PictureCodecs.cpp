@@ -1,6 +1,8 @@
 #include "PictureCodecs.h"
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include <jpeglib.h>
@@ -13,6 +15,16 @@ std::FILE* OpenOrThrow(const std::string& path, const char* mode) {
     return file;
 }
 }  // namespace
+
+void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                 static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::uint8_t> ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 void WriteJpeg(const std::string& path, const JpegSpec& spec, const std::uint8_t* samples) {
     std::FILE* file = OpenOrThrow(path, "wb");
@@ -42,6 +54,30 @@ void WriteJpeg(const std::string& path, const JpegSpec& spec, const std::uint8_t
     jpeg_finish_compress(&info);
     jpeg_destroy_compress(&info);
     std::fclose(file);
+}
+
+std::vector<std::uint8_t> WithRepeatedScans(std::vector<std::uint8_t> jpeg, int total) {
+    std::size_t last = 0;
+    int scans = 0;
+    for (std::size_t i = 0; i + 1 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA) last = i, ++scans;
+    // From the last scan's header to the end-of-image mark.
+    const std::vector<std::uint8_t> scan(jpeg.begin() + static_cast<std::ptrdiff_t>(last), jpeg.end() - 2);
+    for (; scans < total; ++scans) jpeg.insert(jpeg.end() - 2, scan.begin(), scan.end());
+    return jpeg;
+}
+
+std::vector<std::uint8_t> WithFullColourSize(std::vector<std::uint8_t> progressive, int side) {
+    for (std::size_t i = 0; i + 11 < progressive.size(); ++i)
+        if (progressive[i] == 0xFF && progressive[i + 1] == 0xC2) {
+            for (std::size_t at : {i + 5, i + 7}) {
+                progressive[at] = static_cast<std::uint8_t>(side >> 8);
+                progressive[at + 1] = static_cast<std::uint8_t>(side);
+            }
+            progressive[i + 11] = 0x11;  // the first plane's sampling: the others as large
+            return progressive;
+        }
+    throw std::runtime_error("not a progressive JPEG file");
 }
 
 PlainPicture DecodeJpegPlain(const std::string& path) {

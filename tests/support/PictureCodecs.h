@@ -9,6 +9,9 @@
 // Plain use of libjpeg and libpng: writing test pictures, and decoding a JPEG file the
 // way an ordinary program does, as the yardstick of the picture readers.
 
+void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
+std::vector<std::uint8_t> ReadBytes(const std::string& path);
+
 struct JpegSpec {
     int width = 0;
     int height = 0;
@@ -30,6 +33,14 @@ struct PlainPicture {
     int height = 0;
     std::unique_ptr<std::uint8_t[]> rgb;
 };
+/// A JPEG file's bytes with the last scan repeated until the file holds `total` scans, as
+/// hostile files do: the library takes each repetition as one more refinement.
+std::vector<std::uint8_t> WithRepeatedScans(std::vector<std::uint8_t> jpeg, int total);
+/// A progressive colour JPEG file's bytes made to claim `side` x `side` pixels with colour
+/// planes as large as the picture: six bytes of coefficients a pixel while decoding. Only
+/// the header fits the claim.
+std::vector<std::uint8_t> WithFullColourSize(std::vector<std::uint8_t> progressive, int side);
+
 /// Decodes a colour or grey JPEG file with libjpeg's defaults.
 PlainPicture DecodeJpegPlain(const std::string& path);
 /// Decodes an 8-bit colour PNG file with libpng.
