@@ -51,9 +51,10 @@ void BM_LibpngPlainDecode(benchmark::State& state) {
     const std::string& path = TheFiles().png;
     for (auto _ : state) benchmark::DoNotOptimize(DecodePngPlain(path).rgb.get());
 }
+// Opened without the loader's check of every row, which would decode the picture twice.
 void BM_LoadPngToBitmap(benchmark::State& state) {
     const std::string& path = TheFiles().png;
-    for (auto _ : state) benchmark::DoNotOptimize(LoadPicture(path)->ToBitmap().ScanLine(0));
+    for (auto _ : state) benchmark::DoNotOptimize(OpenPicture(path)->ToBitmap().ScanLine(0));
 }
 
 BENCHMARK(BM_LibjpegPlainDecode)->Unit(benchmark::kMillisecond)->UseRealTime();

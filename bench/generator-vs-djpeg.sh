@@ -9,28 +9,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-15}
-build=build
-[ -x "$build/bin/MosvExe" ] && [ -x "$build/bin/make_bench_jpeg" ] || {
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMOSV_TESTS=OFF >/dev/null
-  cmake --build "$build" --target MosvExe make_bench_jpeg
-}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-# A private registry: blur on, the given cut size, tile into the work folder; no desktop.
-export XDG_CONFIG_HOME="$work/config"
-mkdir -p "$XDG_CONFIG_HOME/mosaiva"
-settings() {
-  cat > "$XDG_CONFIG_HOME/mosaiva/HKEY_CURRENT_USER.reg" <<REG
-REGEDIT4
-
-[HKEY_CURRENT_USER\\Software\\Ruv\\Mosaiva\\Settings]
-"Size"="$1"
-"ShadeOff"="1"
-"OutBmpFileName"="$work/tile.bmp"
-REG
-}
-unset DISPLAY WAYLAND_DISPLAY XDG_CURRENT_DESKTOP
+source bench/generator-setup.sh
+bench_generator_setup make_bench_jpeg
 
 # Wall time of one run; the shell's own clock, so no timing process is started.
 microseconds() {
