@@ -28,6 +28,10 @@ int FuzzPictureFile(const std::uint8_t* data, std::size_t size, std::initializer
             const auto picture = LoadPicture(path);
             if (static_cast<long long>(picture->Width()) * picture->Height() <= kMostConvertedPixels) {
                 picture->DecodeRows([](int, const std::uint8_t*) {});
+                // A window, as the generator keeps its cut's.
+                const int width = picture->Width(), height = picture->Height();
+                picture->DecodeRows(Rect{width / 4, height / 3, width / 2 + 1, height / 2 + 1},
+                                    [](int, const std::uint8_t*) {});
                 picture->ToBitmap();
             }
         } catch (const Exception&) {
