@@ -14,11 +14,12 @@
 
 namespace {
 
+// Which of the bounds on a picture's cost stopped its decoding, if any.
+enum class JpegLimit { None, Scans, Memory };
+
 // libjpeg reports an error by calling error_exit, which must not return: ours jumps back
 // into RunJpeg. No C++ frame may lie between, so RunJpeg holds plain data only, never
 // lets an exception through, and the caller turns its outcome into one afterwards.
-enum class JpegLimit { None, Scans, Memory };
-
 struct JpegErrors {
     jpeg_error_mgr manager;  // first: libjpeg sees only this part
     std::jmp_buf jump;

@@ -16,5 +16,5 @@ constexpr long kJpegMemoryBudget = 1L << 30;
 /// Opens a JPEG file, reading only its header; the pixels are decoded on conversion
 /// with the library's default decompression parameters. Greyscale pictures become
 /// grey, CMYK and YCCK pictures are converted to colour. A picture beyond kMaxJpegScans or
-/// kJpegMemoryBudget is refused on conversion with a message that names both.
+/// kJpegMemoryBudget is refused on conversion with a message naming the file and the limit.
 std::unique_ptr<Picture> LoadJpegPicture(const std::string& path);
