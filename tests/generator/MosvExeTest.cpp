@@ -176,6 +176,13 @@ TEST_F(Generator, FailuresShowOneBoxWriteNothingAndEndNormally) {
     const std::string damaged = work / "damaged.bmp";
     std::filesystem::copy_file(fine, damaged);
     std::filesystem::resize_file(damaged, 100);
+    // Its rows are decoded only during the run, after the cut's size is known.
+    const std::string damagedPng = work / "damaged.png";
+    {
+        const std::vector<std::uint8_t> rows(300 * 200 * 3, 0x37);
+        WritePng(damagedPng, {.width = 300, .height = 200, .rows = rows.data(), .compression = 0});
+        std::filesystem::resize_file(damagedPng, std::filesystem::file_size(damagedPng) - 5000);
+    }
     struct Case {
         const char* name;
         std::vector<std::pair<std::string, std::string>> settings;
@@ -192,6 +199,7 @@ TEST_F(Generator, FailuresShowOneBoxWriteNothingAndEndNormally) {
          {"none.jpg"}, {"XY", ":2"}},
         {"aspect beyond the range, damaged picture", {{"UnitType", "4"}, {"XY", "6"}}, damaged, {"damaged.bmp"},
          {"XY", ":2"}},
+        {"damaged PNG data and a size too large", {{"Size", "65"}}, damagedPng, {"damaged.png", "PNG画像"}, {":1"}},
         {"aspect beyond the range, picture too small", {{"UnitType", "4"}, {"XY", "6"}}, small, {"XY = 6", ":2"},
          {":5"}},
         // Size × 4 wraps to the lowest 32-bit value: the cut's ranges must not overflow.
