@@ -255,7 +255,7 @@ private:
 };
 
 // Run-length coded rows run from the bottom up, so no row is complete before the data
-// ends: the whole data is decoded once, holding only the rows of the window. Pixels
+// ends: the whole data is decoded once, holding only the window. Pixels
 // that the data skips (with an early end of line, a jump or the end mark) stay black;
 // pixels placed outside the picture are dropped. Data that ends before its end mark,
 // with rows still to fill, is truncated.
@@ -270,10 +270,10 @@ private:
     void Decode(RowTarget& target) override { DecodeWindow(Rect{0, 0, Width(), Height()}, target); }
 
     void DecodeWindow(const Rect& window, RowTarget& target) override {
-        HeldRows held(layout_.width, window);
+        HeldRows held(window);
         CodeReader codes(*file_, layout_);
         const bool four = layout_.compression == kRle4;
-        const std::int64_t width = layout_.width, height = layout_.height;
+        const std::int64_t height = layout_.height;
         std::int64_t x = 0, y = 0;  // y counts from the bottom row
         std::uint8_t* row = held.Row(height - 1);
         auto moveTo = [&](std::int64_t toX, std::int64_t toY) {
@@ -282,7 +282,7 @@ private:
             row = y < height ? held.Row(height - 1 - y) : nullptr;
         };
         auto put = [&](unsigned index) {
-            if (row && x < width) std::memcpy(row + 3 * x, &layout_.palette[3 * index], 3);
+            if (row) held.Put(row, x, &layout_.palette[3 * index]);
             ++x;
         };
         for (;;) {

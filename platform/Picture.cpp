@@ -1,5 +1,6 @@
 #include "Picture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -63,21 +64,23 @@ Bitmap Picture::ToBitmap() {
     return bitmap;
 }
 
-Picture::HeldRows::HeldRows(int width, const Rect& window)
-    : rowBytes_(static_cast<std::size_t>(width) * 3),
+Picture::HeldRows::HeldRows(const Rect& window)
+    : left_(window.left),
+      right_(window.right),
       top_(window.top),
       bottom_(window.Width() > 0 ? window.bottom : window.top),
-      rows_(rowBytes_ * (static_cast<std::size_t>(bottom_ - top_) + 1)) {}
+      rowBytes_(static_cast<std::size_t>(std::max(window.Width(), 0)) * 3),
+      rows_(rowBytes_ * static_cast<std::size_t>(bottom_ - top_)) {}
 
 std::uint8_t* Picture::HeldRows::Row(std::int64_t y) {
-    const std::size_t index = y >= top_ && y < bottom_ ? static_cast<std::size_t>(y - top_)
-                                                       : static_cast<std::size_t>(bottom_ - top_);
-    return rows_.data() + index * rowBytes_;
+    if (y < top_ || y >= bottom_) return nullptr;
+    return rows_.data() + static_cast<std::size_t>(y - top_) * rowBytes_;
 }
 
 void Picture::HeldRows::HandOut(RowTarget& target) const {
     for (int y = top_; y < bottom_; ++y) {
-        std::memcpy(target.Row(y), rows_.data() + static_cast<std::size_t>(y - top_) * rowBytes_, rowBytes_);
+        std::memcpy(target.Row(y) + static_cast<std::size_t>(left_) * 3,
+                    rows_.data() + static_cast<std::size_t>(y - top_) * rowBytes_, rowBytes_);
         target.Done(y);
     }
 }

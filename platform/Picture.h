@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -63,18 +64,25 @@ protected:
 
     /// For readers whose rows are complete only once the whole picture is decoded (an
     /// interlaced PNG, run-length coded BMP rows stored bottom up): room for the rows of
-    /// `window`, black at first, and one scratch row that takes every other row.
+    /// `window`, and of each only the window's columns, black at first.
     class HeldRows {
     public:
-        HeldRows(int width, const Rect& window);
+        explicit HeldRows(const Rect& window);
+        /// The room of row y, or null for a row outside the window.
         std::uint8_t* Row(std::int64_t y);
+        /// Puts pixel x into `row` (a room from Row), dropping it outside the window.
+        void Put(std::uint8_t* row, std::int64_t x, const std::uint8_t* bgr) const {
+            if (x >= left_ && x < right_) std::memcpy(row + (x - left_) * 3, bgr, 3);
+        }
         /// Hands the window's rows to `target`, top row first.
         void HandOut(RowTarget& target) const;
 
     private:
-        std::size_t rowBytes_;
+        int left_;
+        int right_;
         int top_;
         int bottom_;
+        std::size_t rowBytes_;
         std::vector<std::uint8_t> rows_;
     };
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <vector>
 
 #include <png.h>
 
@@ -22,12 +23,15 @@ struct PngJob {
     png_uint_32 height = 0;
     // When decoding, each callback returns null or false to stop. Rows of a picture that
     // is not interlaced come one at a time: room for row y (width * 3 bytes), then row y
-    // is done. An interlaced picture's rows are complete only after its last pass: room
-    // for row y that stays valid until the end (any row outside the kept ones may share
-    // one room), then each kept row is done once all passes are read.
+    // is done. An interlaced picture's rows are complete only after its last pass: the
+    // context first takes room to hold the rows it keeps and gives a scratch row
+    // (width * 3 bytes); each row of a pass is then put, its `count` pixels landing on
+    // row y at columns firstX, firstX + stepX and so on; the held rows are done at the end.
     unsigned char* (*rowFor)(void* context, png_uint_32 y) = nullptr;
     bool (*rowDone)(void* context, png_uint_32 y) = nullptr;
-    unsigned char* (*heldRowFor)(void* context, png_uint_32 y) = nullptr;
+    unsigned char* (*holdRows)(void* context) = nullptr;
+    void (*putPixels)(void* context, png_uint_32 y, png_uint_32 firstX, png_uint_32 stepX,
+                      const unsigned char* bgr, png_uint_32 count) = nullptr;
     bool (*heldRowsDone)(void* context) = nullptr;
     void* context = nullptr;
     char message[256] = {};
@@ -50,8 +54,8 @@ PngOutcome Fail(PngJob& job, png_structp* png, png_infop* info, const char* mess
 
 // Reads the rows of the picture whose header `png` has read, as the job asks; false when
 // a callback stops.
-bool ReadRows(PngJob& job, png_structp png, int passes) {
-    if (passes == 1) {
+bool ReadRows(PngJob& job, png_structp png, bool interlaced) {
+    if (!interlaced) {
         for (png_uint_32 y = 0; y < job.height; ++y) {
             unsigned char* row = job.rowFor(job.context, y);
             if (!row) return false;
@@ -60,14 +64,19 @@ bool ReadRows(PngJob& job, png_structp png, int passes) {
         }
         return true;
     }
-    // Each pass fills in its own pixels of the rows it touches; libpng passes over the
-    // rows that a pass leaves alone without reading anything.
-    for (int pass = 0; pass < passes; ++pass)
-        for (png_uint_32 y = 0; y < job.height; ++y) {
-            unsigned char* row = job.heldRowFor(job.context, y);
-            if (!row) return false;
-            png_read_row(png, row, nullptr);
+    // Each of the seven passes stores a sparser grid of the picture as rows of its own;
+    // libpng leaves out the passes that hold no pixel of a small picture.
+    unsigned char* scratch = job.holdRows(job.context);
+    if (!scratch) return false;
+    for (int pass = 0; pass < 7; ++pass) {
+        const png_uint_32 columns = PNG_PASS_COLS(job.width, pass), rows = PNG_PASS_ROWS(job.height, pass);
+        if (columns == 0 || rows == 0) continue;
+        for (png_uint_32 row = 0; row < rows; ++row) {
+            png_read_row(png, scratch, nullptr);
+            job.putPixels(job.context, PNG_ROW_FROM_PASS_ROW(row, pass), PNG_PASS_START_COL(pass),
+                          PNG_PASS_COL_OFFSET(pass), scratch, columns);
         }
+    }
     return job.heldRowsDone(job.context);
 }
 
@@ -99,11 +108,11 @@ PngOutcome RunPng(PngJob& job) {
     png_set_strip_alpha(png);
     if ((colorType & PNG_COLOR_MASK_COLOR) == 0) png_set_gray_to_rgb(png);
     png_set_bgr(png);
-    const int passes = png_set_interlace_handling(png);
+    const bool interlaced = png_get_interlace_type(png, info) == PNG_INTERLACE_ADAM7;
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != static_cast<png_size_t>(width) * 3)
         return Fail(job, &png, &info, "対応していないピクセル形式です");
-    if (!ReadRows(job, png, passes)) {
+    if (!ReadRows(job, png, interlaced)) {
         png_destroy_read_struct(&png, &info, nullptr);
         return PngOutcome::Stopped;
     }
@@ -127,6 +136,7 @@ private:
         int width;
         const Rect& window;
         std::unique_ptr<HeldRows> held;
+        std::vector<unsigned char> scratch;
         std::exception_ptr failure;
 
         // Runs `step`, keeping its exception for after libpng has been left.
@@ -147,7 +157,7 @@ private:
     // A picture that is not interlaced hands over every row as it comes; an interlaced
     // one holds only the window's rows until its last pass.
     void DecodeWindow(const Rect& window, RowTarget& target) override {
-        Context context{target, Width(), window, nullptr, nullptr};
+        Context context{target, Width(), window, nullptr, {}, nullptr};
         PngJob job;
         job.file = file_->StreamFromStart();
         job.decode = true;
@@ -163,14 +173,22 @@ private:
             auto& context = *static_cast<Context*>(c);
             return context.Guard([&] { context.target.Done(static_cast<int>(y)); });
         };
-        job.heldRowFor = [](void* c, png_uint_32 y) noexcept {
+        job.holdRows = [](void* c) noexcept {
             auto& context = *static_cast<Context*>(c);
-            unsigned char* row = nullptr;
+            unsigned char* scratch = nullptr;
             context.Guard([&] {
-                if (!context.held) context.held = std::make_unique<HeldRows>(context.width, context.window);
-                row = context.held->Row(y);
+                context.held = std::make_unique<HeldRows>(context.window);
+                context.scratch.resize(static_cast<std::size_t>(context.width) * 3);
+                scratch = context.scratch.data();
             });
-            return row;
+            return scratch;
+        };
+        job.putPixels = [](void* c, png_uint_32 y, png_uint_32 firstX, png_uint_32 stepX, const unsigned char* bgr,
+                           png_uint_32 count) noexcept {
+            auto& held = *static_cast<Context*>(c)->held;
+            std::uint8_t* row = held.Row(y);
+            if (!row) return;
+            for (png_uint_32 i = 0; i < count; ++i) held.Put(row, firstX + std::int64_t{i} * stepX, bgr + 3 * i);
         };
         job.heldRowsDone = [](void* c) noexcept {
             auto& context = *static_cast<Context*>(c);

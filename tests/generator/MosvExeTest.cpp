@@ -93,18 +93,19 @@ void PutLittle(std::vector<std::uint8_t>& bytes, std::uint32_t value, int count)
     for (int i = 0; i < count; ++i) bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
 
-// A run-length coded BMP of side x side pixels: each row one run of 255 grey pixels, the
-// rest left black by the end of line; about four bytes a row.
-std::vector<std::uint8_t> RunLengthBmp(int side) {
+// A run-length coded BMP of width x height pixels: each row one run of 255 grey pixels,
+// the rest left black by the end of line; about four bytes a row.
+std::vector<std::uint8_t> RunLengthBmp(int width, int height) {
     std::vector<std::uint8_t> data;
-    for (int row = 0; row < side; ++row) data.insert(data.end(), {255, static_cast<std::uint8_t>(row), 0, 0});
+    for (int row = 0; row < height; ++row) data.insert(data.end(), {255, static_cast<std::uint8_t>(row), 0, 0});
     data.insert(data.end(), {0, 1});
     const std::uint32_t offset = 14 + 40 + 256 * 4;
     std::vector<std::uint8_t> bmp{'B', 'M'};
     PutLittle(bmp, offset + static_cast<std::uint32_t>(data.size()), 4);
     PutLittle(bmp, 0, 4);
     PutLittle(bmp, offset, 4);
-    for (std::uint32_t field : {40u, static_cast<std::uint32_t>(side), static_cast<std::uint32_t>(side)}) PutLittle(bmp, field, 4);
+    for (std::uint32_t field : {40u, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)})
+        PutLittle(bmp, field, 4);
     PutLittle(bmp, 1, 2);
     PutLittle(bmp, 8, 2);
     for (std::uint32_t field : {1u, static_cast<std::uint32_t>(data.size()), 0u, 0u, 256u, 0u}) PutLittle(bmp, field, 4);
@@ -553,8 +554,8 @@ TEST_F(Generator, KilledAtAnyMomentItLeavesNoTemporaryFileAndNoHalfTile) {
 }
 
 // Pictures that cost far more than their files: each gives a tile or a clear error, and
-// the run holds far less than the whole picture would take (about 790 MB for the first
-// two, 1.5 GB of coefficients for the last).
+// the run holds far less than the whole picture would take (about 790 MB for the
+// first four, 1.5 GB of coefficients for the last).
 TEST_F(Generator, CostlyPicturesGiveATileOrAClearErrorInBoundedMemory) {
     const std::string bits = work / "bits.png";
     {
@@ -562,7 +563,16 @@ TEST_F(Generator, CostlyPicturesGiveATileOrAClearErrorInBoundedMemory) {
         WritePng(bits, {.width = 20000, .height = 13421, .colorType = 0, .bitDepth = 1, .rows = rows.data()});
     }
     const std::string coded = work / "coded.bmp";
-    WriteBytes(coded, RunLengthBmp(16384));
+    WriteBytes(coded, RunLengthBmp(16384, 16384));
+    // As many pixels in few rows: rows that a picture holds until it ends cost their width.
+    const std::string wideCoded = work / "wide.bmp";
+    WriteBytes(wideCoded, RunLengthBmp(894784, 300));
+    const std::string wideBits = work / "wide.png";
+    {
+        const std::vector<std::uint8_t> rows(std::size_t{125000} * 268, 0xA5);
+        WritePng(wideBits, {.width = 1000000, .height = 268, .colorType = 0, .bitDepth = 1, .interlaced = true,
+                            .rows = rows.data()});
+    }
     const std::string small = work / "small.jpg";
     const std::vector<std::uint8_t> samples(64 * 48 * 3, 120);
     WriteJpeg(small, {.width = 64, .height = 48, .progressive = true}, samples.data());
@@ -579,6 +589,8 @@ TEST_F(Generator, CostlyPicturesGiveATileOrAClearErrorInBoundedMemory) {
     const Case cases[] = {
         {"one-bit PNG of 20000 x 13421", bits, nullptr},
         {"run-length coded BMP of 16384 x 16384", coded, nullptr},
+        {"run-length coded BMP of 894784 x 300", wideCoded, nullptr},
+        {"interlaced one-bit PNG of 1000000 x 268", wideBits, nullptr},
         {"JPEG of 3000 scans", scans, "スキャンが 500 を超えて"},
         {"progressive JPEG of 16384 x 16384 in full colour", huge, "1024 MiB"},
     };
