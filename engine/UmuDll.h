@@ -5,10 +5,10 @@
 
 #include "UMakeUnit.h"
 
-/// The transform of a plug-in library (see plugin/MosvPlugin.h). BuildMap loads the
-/// library named by DllFileName, asks it for the basic table and how to mirror it, tests
-/// every answer and unloads it again on every way out; Render builds the tile from what
-/// it kept, without the library.
+/// The transform of a plug-in library (see plugin/MosvPlugin.h). BuildMap has the plug-in
+/// host load the library named by DllFileName, ask it for the basic table and how to mirror
+/// it, and unload it again; it tests every answer. Render builds the tile from what it kept,
+/// without the library.
 class TDll : public TMakeUnit {
 public:
     const char* ClassName() const override { return "TDll"; }

@@ -13,8 +13,11 @@ std::string ProgramFile() {
     return std::string(path, static_cast<std::size_t>(n));
 }
 
-void* LoadProgramModule(const char* fileName) {
+std::string ProgramFileFolder() {
     const std::string program = ProgramFile();
-    const std::string folder = program.empty() ? "." : ExtractFileDir(program);
-    return dlopen((folder + "/" + fileName).c_str(), RTLD_NOW | RTLD_LOCAL);
+    return program.empty() ? "." : ExtractFileDir(program);
+}
+
+void* LoadProgramModule(const char* fileName) {
+    return dlopen((ProgramFileFolder() + "/" + fileName).c_str(), RTLD_NOW | RTLD_LOCAL);
 }

@@ -1,15 +1,21 @@
 /* The interface of a transform plug-in: a shared library (.so) that exports these four
  * functions under exactly these names, with C linkage, each defined in the library itself
- * (one that only a library it links to defines counts as missing). The generator loads
- * the library, calls LumivexaDLL twice, MakeImageSize once, MakeTransMethod once for every
- * cell of the table (X = 0..OutWidth-1 outer, Y = 0..OutHeight-1 inner, both rising),
- * SymmetryType once, and unloads it again; the settings program calls only LumivexaDLL.
+ * (one that only a library it links to defines counts as missing). For the generator the
+ * library is loaded, LumivexaDLL called twice, MakeImageSize once, MakeTransMethod once for
+ * every cell of the table (X = 0..OutWidth-1 outer, Y = 0..OutHeight-1 inner, both
+ * rising), SymmetryType once, and the library unloaded again; the settings program calls
+ * only LumivexaDLL. The calls are made in a helper program of their own (mosv_pluginhost,
+ * with no input), loaded anew for every run: a crash, abort, exit or hang of the library
+ * ends only that program, and the transform then fails with an error box.
  *
  * The table is the part of the tile that the plug-in computes; it is then mirrored into
  * the tile as SymmetryType says. X, SrcX count columns from the left edge, Y, SrcY rows
  * from the BOTTOM edge, of the table and of the cut alike.
  *
- * Any answer outside the ranges below stops the transform with an error box. */
+ * Any other answer of MakeImageSize, MakeTransMethod or SymmetryType than the ranges below
+ * allow stops the transform with an error box, and no call follows it. A marker answer
+ * other than 1 only warns: the settings program shows it, and the generator goes on with
+ * the transform. */
 #ifndef MOSV_PLUGIN_H
 #define MOSV_PLUGIN_H
 

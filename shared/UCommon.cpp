@@ -1,9 +1,8 @@
 #include "UCommon.h"
 
 #include "Checked.h"
-#include "DynamicLibrary.h"
-#include "MosvPlugin.h"
 #include "StandardLibrary.h"
+#include "pluginhost/PluginSession.h"
 
 std::int32_t UnitTypeToRegValue(TUnitType UnitType) {
     switch (UnitType) {
@@ -109,22 +108,27 @@ void ShowErrorByCode(std::int32_t Code, const std::string& Detail) {
     ShowErrorMessage(message);
 }
 
+// The host has unloaded the library and ended before any box opens.
 void CheckTransformDll(const std::string& FileName) {
-    const DynamicLibrary library(FileName);
-    if (!library.IsLoaded()) {
-        ShowErrorByCode(ecDllLoadFailed, "ファイル[" + FileName + "]");
-        Abort();
-    }
-    const auto marker = library.Lookup<decltype(LumivexaDLL)>("LumivexaDLL");
-    if (!marker) {
-        ShowErrorByCode(ecDllFunctionMissing, "関数名[LumivexaDLL]");
-        Abort();
-    }
+    std::int32_t code = 0;
+    std::string detail;
     std::int32_t answer = 0;
-    library.Run([&] {
-        // Only the second answer counts.
-        marker();
-        answer = marker();
-    });
+    {
+        PluginSession library(FileName, PluginSession::Calls::Marker);
+        if (!library.Loaded()) {
+            code = ecDllLoadFailed;
+            detail = "ファイル[" + FileName + "]";
+        } else if (const std::string missing = library.MissingExport(); !missing.empty()) {
+            code = ecDllFunctionMissing;
+            detail = "関数名[" + missing + "]";
+        } else {
+            answer = library.Marker();
+            library.Finish();
+        }
+    }
+    if (code != 0) {
+        ShowErrorByCode(code, detail);
+        Abort();
+    }
     if (answer != 1) ShowErrorByCode(ecDllNotUsable, "このDLLは使えません。");
 }

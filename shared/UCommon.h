@@ -52,10 +52,11 @@ TTransType RegValueToTransType(std::int32_t Value);
 /// ShowErrorMessage. Returns when the user has closed the box.
 void ShowErrorByCode(std::int32_t Code, const std::string& Detail);
 
-/// Makes sure that `FileName` is a plug-in library of this system: loads it (a name
-/// without "/" through the loader's own search), calls its marker LumivexaDLL twice and
-/// unloads it again on every way out. A library that does not load (code 7) or has no
-/// marker (code 8) is shown and ends the caller's step with the silent EAbort; a marker
-/// whose second answer is not 1 is only shown (code 13) and the call returns. Any other
-/// exception raised while the library is loaded reaches the caller after the unload.
+/// Makes sure that `FileName` is a plug-in library of this system: has the plug-in host
+/// load it (a name without "/" through the loader's own search), call its marker
+/// LumivexaDLL twice and unload it. A library that does not load (code 7; also a name that
+/// holds "/" and is no regular file) or has no marker (code 8) is shown and ends the
+/// caller's step with the silent EAbort; a marker whose second answer is not 1 is only
+/// shown (code 13) and the call returns. An exception that the library raises, and any
+/// fault of its code, reaches the caller as an Exception once the host has ended.
 void CheckTransformDll(const std::string& FileName);

@@ -4,9 +4,7 @@
 
 #include <climits>
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -25,22 +23,15 @@ std::unique_ptr<TDll> PluginUnit(const std::string& plugin) {
 
 PluginScript TableOf(Int outWidth, Int outHeight, Int symmetry) {
     PluginScript script;
-    script.imageSize = [=](Int, Int, Int* w, Int* h) {
-        *w = outWidth;
-        *h = outHeight;
-    };
-    script.symmetry = [=] { return symmetry; };
+    script.size = {{outWidth, outHeight}};
+    script.symmetry = symmetry;
     return script;
 }
 
 /// A script whose answer at one cell is (srcX, srcY); every other cell shows itself.
 PluginScript AnswerAt(Int cellX, Int cellY, Int srcX, Int srcY) {
     PluginScript script;
-    script.transMethod = [=](Int, Int, Int X, Int Y, Int* SrcX, Int* SrcY) {
-        const bool chosen = X == cellX && Y == cellY;
-        *SrcX = chosen ? srcX : X;
-        *SrcY = chosen ? srcY : Y;
-    };
+    script.cell = PluginScript::Cell{cellX, cellY, srcX, srcY};
     return script;
 }
 
@@ -110,13 +101,8 @@ TEST(Dll, EveryAnswerOutOfRangeStopsWithItsCodeAndUnloads) {
          "MakeImageSize(32,32)"},
         {"lowest width", "scripted", TableOf(INT_MIN, 64, 4), ecOutWidthTooSmall, "設定値[-2147483648] 制限値[32]",
          "MakeImageSize(32,32)"},
-        {"no size set", "scripted",
-         [] {
-             PluginScript s;
-             s.imageSize = [](Int, Int, Int*, Int*) {};
-             return s;
-         }(),
-         ecOutWidthTooSmall, "設定値[0] 制限値[32]", "MakeImageSize(32,32)"},
+        {"no size set", "scripted", {.sizeUnset = true}, ecOutWidthTooSmall, "設定値[0] 制限値[32]",
+         "MakeImageSize(32,32)"},
         {"x 32", "scripted", AnswerAt(3, 5, bad, 0), ecSourceXOutside, "設定値[32] 制限値[32]",
          PluginCall("MakeTransMethod", {32, 32, 3, 5})},
         {"x -1", "scripted", AnswerAt(0, 0, -1, 0), ecSourceXNegative, "設定値[-1] 制限値[0]",
@@ -188,9 +174,7 @@ TEST(Dll, ALibraryThatDoesNotLoadIsNamed) {
 
 TEST(Dll, AWrongMarkerIsRecordedUntilALaterFailureReplacesIt) {
     {
-        PluginScript script;
-        script.marker = [] { return 0; };
-        ScriptedPlugins plugins(script);
+        ScriptedPlugins plugins({.markers = {0}});
         auto unit = PluginUnit("scripted");
         EXPECT_TRUE(unit->Prepare({32, 32}, false));
         EXPECT_TRUE(unit->Execute(CodedCut(32, 32)));
@@ -200,7 +184,7 @@ TEST(Dll, AWrongMarkerIsRecordedUntilALaterFailureReplacesIt) {
     }
     {
         PluginScript script = TableOf(32, 32, 7);
-        script.marker = [] { return 2; };
+        script.markers = {2};
         ScriptedPlugins plugins(script);
         auto unit = PluginUnit("scripted");
         EXPECT_FALSE(unit->Prepare({32, 32}, false));
@@ -208,23 +192,15 @@ TEST(Dll, AWrongMarkerIsRecordedUntilALaterFailureReplacesIt) {
         EXPECT_EQ(unit->ErrorText, "変換タイプ[7]");
     }
     // A failure inside the library, an exception or a fault of its code, records nothing of
-    // its own.
-    const std::function<void(Int, Int, Int, Int, Int*, Int*)> failures[] = {
-        [](Int, Int, Int, Int, Int*, Int*) { throw std::runtime_error("library fault"); },
-        [](Int, Int, Int, Int, Int*, Int*) {
-            volatile std::uintptr_t unmapped = 16;
-            *reinterpret_cast<volatile Int*>(unmapped) = 0;
-        },
-    };
-    for (const auto& failure : failures) {
-        PluginScript script;
-        script.marker = [] { return 0; };
-        script.transMethod = failure;
-        ScriptedPlugins plugins(script);
+    // its own. An exception still lets the library be unloaded; a fault ends the host.
+    for (const auto failure : {PluginScript::Failure::Exception, PluginScript::Failure::Fault}) {
+        const bool fault = failure == PluginScript::Failure::Fault;
+        SCOPED_TRACE(fault ? "fault" : "exception");
+        ScriptedPlugins plugins({.markers = {0}, .failingCall = "MakeTransMethod", .failure = failure});
         auto unit = PluginUnit("scripted");
         EXPECT_FALSE(unit->Prepare({32, 32}, false));
         EXPECT_EQ(unit->ErrorCode, ecDllNotUsable);
-        EXPECT_EQ(plugins.Calls().back(), "unload");
+        EXPECT_EQ(plugins.Calls().back(), fault ? PluginCall("MakeTransMethod", {32, 32, 0, 0}) : "unload");
     }
     // Its exception's type lives in the library, which is gone before Prepare returns.
     for (const char* plugin : {"throwing", "throwing_namesake"}) {
@@ -236,13 +212,7 @@ TEST(Dll, AWrongMarkerIsRecordedUntilALaterFailureReplacesIt) {
 }
 
 TEST(Dll, UnsetSourcesRepeatThePreviousCellAndComeFromTheShuffledCut) {
-    PluginScript script;
-    script.transMethod = [](Int, Int, Int X, Int Y, Int* SrcX, Int* SrcY) {
-        if (X != 1 || Y != 0) return;
-        *SrcX = 5;
-        *SrcY = 7;
-    };
-    ScriptedPlugins plugins(script);
+    ScriptedPlugins plugins({.cell = PluginScript::Cell{1, 0, 5, 7}, .othersUnset = true});
     auto unit = PluginUnit("scripted");
     ASSERT_TRUE(unit->Prepare({32, 40}, true));
     for (Int x = 0; x < 32; ++x)

@@ -1,32 +1,45 @@
 #include "PluginScript.h"
 
-#include "PluginHooks.h"
+#include <cstdlib>
+#include <fstream>
+
+#include "ScriptFile.h"
 
 namespace {
 
-PluginScript& Script() {
-    static PluginScript script;
-    return script;
-}
-
-std::vector<std::string>& Log() {
-    static std::vector<std::string> log;
-    return log;
+const char* FailureName(PluginScript::Failure failure) {
+    switch (failure) {
+        case PluginScript::Failure::Exception: return "exception";
+        case PluginScript::Failure::Other: return "other";
+        case PluginScript::Failure::Fault: return "fault";
+    }
+    return "";
 }
 
 }  // namespace
 
-ScriptedPlugins::ScriptedPlugins(PluginScript script) {
-    Script() = std::move(script);
-    Log().clear();
+ScriptedPlugins::ScriptedPlugins(const PluginScript& script) {
+    std::ofstream out(folder_ / kScriptFile);
+    out << "marker";
+    for (const std::int32_t answer : script.markers) out << ' ' << answer;
+    out << '\n';
+    if (script.size) out << "size " << script.size->first << ' ' << script.size->second << '\n';
+    if (script.sizeUnset) out << "size unset\n";
+    if (const auto& c = script.cell) out << "cell " << c->X << ' ' << c->Y << ' ' << c->SrcX << ' ' << c->SrcY << '\n';
+    if (script.othersUnset) out << "others unset\n";
+    out << "symmetry " << script.symmetry << '\n';
+    if (!script.failingCall.empty()) out << "fail " << script.failingCall << ' ' << FailureName(script.failure) << '\n';
+    setenv(kScriptFolderVariable, folder_.Path().c_str(), 1);
 }
 
-ScriptedPlugins::~ScriptedPlugins() {
-    Script() = {};
-    Log().clear();
-}
+ScriptedPlugins::~ScriptedPlugins() { unsetenv(kScriptFolderVariable); }
 
-const std::vector<std::string>& ScriptedPlugins::Calls() const { return Log(); }
+std::vector<std::string> ScriptedPlugins::Calls() const {
+    std::ifstream in(folder_ / kCallsFile);
+    std::vector<std::string> calls;
+    for (std::string line; std::getline(in, line);) calls.push_back(line);
+    return calls;
+}
 
 std::string PluginCall(const char* name, std::initializer_list<std::int32_t> arguments) {
     std::string text = name;
@@ -40,28 +53,3 @@ std::string PluginCall(const char* name, std::initializer_list<std::int32_t> arg
 }
 
 std::string TestPluginPath(const std::string& name) { return std::string(MOSV_TEST_PLUGIN_DIR) + "/" + name + ".so"; }
-
-void TestPluginLoaded() { Log().push_back("load"); }
-
-void TestPluginUnloaded() { Log().push_back("unload"); }
-
-std::int32_t TestPluginMarker() {
-    Log().push_back("LumivexaDLL");
-    return Script().marker();
-}
-
-void TestPluginImageSize(std::int32_t Width, std::int32_t Height, std::int32_t* OutWidth, std::int32_t* OutHeight) {
-    Log().push_back(PluginCall("MakeImageSize", {Width, Height}));
-    Script().imageSize(Width, Height, OutWidth, OutHeight);
-}
-
-void TestPluginTransMethod(std::int32_t OutWidth, std::int32_t OutHeight, std::int32_t X, std::int32_t Y,
-                           std::int32_t* SrcX, std::int32_t* SrcY) {
-    Log().push_back(PluginCall("MakeTransMethod", {OutWidth, OutHeight, X, Y}));
-    Script().transMethod(OutWidth, OutHeight, X, Y, SrcX, SrcY);
-}
-
-std::int32_t TestPluginSymmetry() {
-    Log().push_back("SymmetryType");
-    return Script().symmetry();
-}

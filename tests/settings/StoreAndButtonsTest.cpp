@@ -191,9 +191,7 @@ TEST_F(StoreAndButtons, APictureThatCannotBeReadShowsTheLoadersMessage) {
 }
 
 TEST_F(StoreAndButtons, APlugInThatIsNoPlugInStopsTheStoreAndAWrongMarkerOnlyWarns) {
-    PluginScript script;
-    script.marker = [] { return 0; };
-    ScriptedPlugins plugins(script);
+    ScriptedPlugins plugins({.markers = {0}});
     const struct {
         const char* name;
         std::string library;

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <functional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -39,10 +37,7 @@ TEST(TransformDllCheck, OnlyTheMarkersSecondAnswerCountsAndAWrongOneOnlyWarns) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::size_t call = 0;
-        PluginScript script;
-        script.marker = [&] { return c.answers.at(call++); };
-        ScriptedPlugins plugins(script);
+        ScriptedPlugins plugins({.markers = c.answers});
         BoxRecorder recorder;
         EXPECT_NO_THROW(CheckTransformDll(TestPluginPath("scripted")));
         EXPECT_EQ(plugins.Calls(), kMarkerTwice);
@@ -89,18 +84,18 @@ TEST(TransformDllCheck, ALibraryThatDoesNotLoadOrHasNoMarkerIsShownAndStopsTheCa
 TEST(TransformDllCheck, AFailingMarkerReachesTheCallerAfterTheUnload) {
     const struct {
         const char* name;
-        std::function<std::int32_t()> marker;
+        PluginScript::Failure failure;
         const char* message;
+        std::vector<std::string> calls;
     } cases[] = {
-        {"standard exception", []() -> std::int32_t { throw std::runtime_error("marker failed"); }, "marker failed"},
-        {"any other", []() -> std::int32_t { throw 42; }, "DLLの中で例外が発生しました。"},
-        {"fault", []() -> std::int32_t { __builtin_trap(); }, "DLLの中で例外が発生しました。"},
+        {"standard exception", PluginScript::Failure::Exception, "LumivexaDLL failed", {"load", "LumivexaDLL", "unload"}},
+        {"any other", PluginScript::Failure::Other, "DLLの中で例外が発生しました。", {"load", "LumivexaDLL", "unload"}},
+        // A fault ends the plug-in host with the library in it.
+        {"fault", PluginScript::Failure::Fault, "DLLの中で例外が発生しました。", {"load", "LumivexaDLL"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        PluginScript script;
-        script.marker = c.marker;
-        ScriptedPlugins plugins(script);
+        ScriptedPlugins plugins({.failingCall = "LumivexaDLL", .failure = c.failure});
         BoxRecorder recorder;
         try {
             CheckTransformDll(TestPluginPath("scripted"));
@@ -108,7 +103,7 @@ TEST(TransformDllCheck, AFailingMarkerReachesTheCallerAfterTheUnload) {
         } catch (const Exception& e) {
             EXPECT_EQ(e.Message(), c.message);
         }
-        EXPECT_EQ(plugins.Calls(), (std::vector<std::string>{"load", "LumivexaDLL", "unload"}));
+        EXPECT_EQ(plugins.Calls(), c.calls);
         EXPECT_TRUE(recorder.boxes.empty());
     }
 

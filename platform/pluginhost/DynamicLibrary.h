@@ -1,10 +1,10 @@
 #pragma once
 
-#include <functional>
 #include <string>
 
 /// A shared library, loaded for as long as this object lives and unloaded when it goes,
-/// on every way out of the owner's scope.
+/// on every way out of the owner's scope. Only the plug-in host uses it: no library of a
+/// user's is ever loaded into our own programs.
 class DynamicLibrary {
 public:
     /// Loads `path` with every symbol resolved at once and kept to itself. A name without
@@ -26,18 +26,7 @@ public:
         return reinterpret_cast<Function*>(Symbol(name));
     }
 
-    /// Runs `calls`, code that calls into the library. An exception raised in the library's
-    /// code leaves as our own Exception with the same message (our own exceptions pass
-    /// unchanged), so that the library's exception object, whose type and destructor may
-    /// live in the library, is gone before the library is unloaded. A fault of the code
-    /// (a bad memory access, a division by zero, an invalid instruction) leaves as an
-    /// Exception too, instead of ending the program.
-    void Run(const std::function<void()>& calls) const;
-
 private:
-    /// Called inside a catch block, while the library is still loaded: raises the exception
-    /// again as Run says.
-    [[noreturn]] void RethrowOutside() const;
     void* Symbol(const char* name) const;
     /// Whether `address` lies in the library itself, not in one it depends on.
     bool Holds(const void* address) const;

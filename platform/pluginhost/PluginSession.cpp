@@ -1,0 +1,255 @@
+#include "PluginSession.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+// This C library's header does not say so itself.
+extern "C" {
+#include <sys/pidfd.h>
+}
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#include "Exceptions.h"
+#include "PluginStream.h"
+#include "ProgramFile.h"
+
+extern char** environ;
+
+namespace {
+
+/// Tests may shorten the time limit (in milliseconds); nothing lengthens it.
+constexpr char kTestTimeLimitVariable[] = "MOSV_TEST_PLUGIN_TIME_LIMIT";
+
+std::chrono::milliseconds TimeLimit() {
+    const std::chrono::milliseconds limit = kPluginTimeLimit;
+    const char* text = std::getenv(kTestTimeLimitVariable);
+    if (!text || !*text) return limit;
+    char* end = nullptr;
+    const long long shorter = std::strtoll(text, &end, 10);
+    if (*end || shorter <= 0) return limit;
+    return std::min(limit, std::chrono::milliseconds(shorter));
+}
+
+bool IsRegularFile(const std::string& path) {
+    struct stat info{};
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+const char* CallsName(PluginSession::Calls calls) {
+    switch (calls) {
+        case PluginSession::Calls::Marker: return "marker";
+        case PluginSession::Calls::Transform: return "transform";
+    }
+    return "";
+}
+
+/// The largest table: no chunk of sources can hold more cells.
+constexpr std::int32_t kMostCells = 256 * 256;
+constexpr std::size_t kReadSize = 64 * 1024;
+
+}  // namespace
+
+PluginSession::PluginSession(const std::string& library, Calls calls, std::int32_t W, std::int32_t H,
+                             std::int32_t OutWidth, std::int32_t OutHeight)
+    : deadline_(Clock::now() + TimeLimit()) {
+    // The loader's own search, for a name without "/", is left to the host.
+    if (library.empty() || (library.find('/') != std::string::npos && !IsRegularFile(library))) {
+        notLoaded_ = true;
+        return;
+    }
+    std::vector<std::string> arguments{ProgramFileFolder() + "/" + kPluginHostProgram, CallsName(calls), library};
+    if (calls == Calls::Transform)
+        for (const std::int32_t value : {W, H, OutWidth, OutHeight}) arguments.push_back(std::to_string(value));
+    Start(arguments);
+}
+
+PluginSession::~PluginSession() {
+    if (host_ < 0) return;
+    // A host that still has something to say ends when it finds nobody listening; the
+    // library's unload has run by then, since every answer goes out before it.
+    close(answers_);
+    answers_ = -1;
+    if (!failed_) WaitForExit();
+    EndHost();
+}
+
+// The host gets no descriptor of ours but its answer pipe and the standard output and error,
+// default signal handling, and a process group of its own, so that it and everything the
+// library starts can be ended together. posix_spawn, since the settings program has threads.
+void PluginSession::Start(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+
+    int pipeEnds[2];
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0) throw Exception(std::string("パイプを作成できません: ") + std::strerror(errno));
+    int writeEnd = pipeEnds[1];
+    if (writeEnd == kPluginAnswerDescriptor) {
+        // Duplicated onto itself it would keep its close-on-exec mark.
+        writeEnd = fcntl(pipeEnds[1], F_DUPFD_CLOEXEC, kPluginAnswerDescriptor + 1);
+        close(pipeEnds[1]);
+    }
+
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_adddup2(&files, writeEnd, kPluginAnswerDescriptor);
+    posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addclosefrom_np(&files, kPluginAnswerDescriptor + 1);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    sigset_t signals;
+    sigemptyset(&signals);
+    posix_spawnattr_setsigmask(&attributes, &signals);
+    sigfillset(&signals);
+    sigdelset(&signals, SIGKILL);
+    sigdelset(&signals, SIGSTOP);
+    posix_spawnattr_setsigdefault(&attributes, &signals);
+
+    pid_t host = -1;
+    const int error = writeEnd < 0 ? errno : posix_spawn(&host, argv[0], &files, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    posix_spawnattr_destroy(&attributes);
+    if (writeEnd >= 0) close(writeEnd);
+    if (error != 0) {
+        close(pipeEnds[0]);
+        throw Exception(std::string(kPluginHostProgram) + " を起動できません: " + std::strerror(error));
+    }
+    host_ = host;
+    answers_ = pipeEnds[0];
+    exitWatch_ = pidfd_open(host_, 0);
+    if (exitWatch_ < 0) Fail();
+    buffer_.resize(kReadSize);
+    next_ = end_ = buffer_.data();
+}
+
+void PluginSession::Fail() {
+    failed_ = true;
+    EndHost();
+    throw Exception(kFaultInLibrary);
+}
+
+// Killed before it is reaped: until then its number, and so its group's, cannot be reused.
+void PluginSession::EndHost() {
+    if (host_ < 0) return;
+    kill(-host_, SIGKILL);
+    while (waitpid(host_, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    host_ = -1;
+    for (int* descriptor : {&answers_, &exitWatch_}) {
+        if (*descriptor >= 0) close(*descriptor);
+        *descriptor = -1;
+    }
+}
+
+/// Whether the host ended within the time limit; its exit status is then in exitStatus_.
+bool PluginSession::WaitForExit() {
+    pollfd watch{exitWatch_, POLLIN, 0};
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - Clock::now()).count();
+        if (left <= 0) return false;
+        const int n = poll(&watch, 1, static_cast<int>(std::min<long long>(left, 60'000)));
+        if (n > 0) break;
+        if (n < 0 && errno != EINTR) return false;
+    }
+    siginfo_t info{};
+    while (waitid(P_PID, static_cast<id_t>(host_), &info, WEXITED | WNOWAIT) < 0)
+        if (errno != EINTR) return false;
+    exitStatus_ = info.si_code == CLD_EXITED ? info.si_status : -1;
+    return true;
+}
+
+std::int32_t PluginSession::Read() {
+    while (end_ - next_ < static_cast<std::ptrdiff_t>(sizeof(std::int32_t))) {
+        if (host_ < 0) Fail();
+        // Keep the part of an integer that has arrived.
+        const std::size_t kept = static_cast<std::size_t>(end_ - next_);
+        std::memmove(buffer_.data(), next_, kept);
+        next_ = buffer_.data();
+        end_ = next_ + kept;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - Clock::now()).count();
+        if (left <= 0) Fail();
+        pollfd watch{answers_, POLLIN, 0};
+        const int ready = poll(&watch, 1, static_cast<int>(std::min<long long>(left, 60'000)));
+        if (ready < 0 && errno != EINTR) Fail();
+        if (ready <= 0) continue;
+        const ssize_t n = read(answers_, buffer_.data() + kept, buffer_.size() - kept);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) Fail();
+        end_ += n;
+    }
+    return Take();
+}
+
+void PluginSession::Expect(std::int32_t tag) {
+    const std::int32_t found = Read();
+    if (found == tag && sourcesLeft_ == 0) return;
+    if (found != prException || sourcesLeft_ != 0) Fail();
+    const std::int32_t length = Read();
+    if (length < -1 || length > kPluginMessageLimit) Fail();
+    if (length < 0) throw Exception(kFaultInLibrary);
+    std::string message;
+    for (std::int32_t i = 0; i < (length + 3) / 4; ++i) {
+        const std::int32_t word = Read();
+        message.append(reinterpret_cast<const char*>(&word), sizeof word);
+    }
+    message.resize(static_cast<std::size_t>(length));
+    throw Exception(message);
+}
+
+bool PluginSession::Loaded() {
+    if (notLoaded_) return false;
+    Expect(prLoaded);
+    const std::int32_t loaded = Read();
+    if (loaded != 0 && loaded != 1) Fail();
+    return loaded == 1;
+}
+
+std::string PluginSession::MissingExport() {
+    Expect(prExports);
+    const std::int32_t missing = Read();
+    if (missing < 0 || missing > static_cast<std::int32_t>(std::size(kPluginExports))) Fail();
+    return missing == 0 ? "" : kPluginExports[missing - 1];
+}
+
+std::int32_t PluginSession::Marker() {
+    Expect(prMarker);
+    return Read();
+}
+
+void PluginSession::ImageSize(std::int32_t& OutWidth, std::int32_t& OutHeight) {
+    Expect(prImageSize);
+    OutWidth = Read();
+    OutHeight = Read();
+}
+
+void PluginSession::SlowSource(std::int32_t& SrcX, std::int32_t& SrcY) {
+    if (sourcesLeft_ == 0) {
+        Expect(prSources);
+        sourcesLeft_ = Read();
+        if (sourcesLeft_ < 1 || sourcesLeft_ > kMostCells) Fail();
+    }
+    --sourcesLeft_;
+    SrcX = Read();
+    SrcY = Read();
+}
+
+std::int32_t PluginSession::Symmetry() {
+    Expect(prSymmetry);
+    return Read();
+}
+
+void PluginSession::Finish() {
+    Expect(prEnd);
+    if (!WaitForExit() || exitStatus_ != 0) Fail();
+    EndHost();
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+/// One run of a plug-in library, in the plug-in host program beside the running program
+/// (PluginStream.h): no code of the library runs in our own process. The host loads the
+/// library, makes the calls in their order and stops where the caller's tests stop; the
+/// caller reads the answers in that same order.
+///
+/// Any way the host fails to give a complete, well-formed answer (ended by a signal, an
+/// abort or an exit of the library's code, a fault at load or unload or in any thread, a
+/// broken stream, or no complete answer within kPluginTimeLimit) is an exception raised
+/// inside the library: the reading call raises Exception with kFaultInLibrary. An
+/// exception that the library raised itself arrives as Exception with its message.
+/// Whatever happens, the host and every process it started are ended and reaped by the
+/// time the session goes.
+class PluginSession {
+public:
+    enum class Calls {
+        Marker,     ///< the marker check: only LumivexaDLL, twice
+        Transform,  ///< every call of the transform
+    };
+
+    /// Starts the host for `library`. For Calls::Transform, W and H are the cut's size and
+    /// OutWidth and OutHeight what MakeImageSize finds in its two integers. A name that
+    /// holds "/" but is no regular file (missing, a folder, a pipe, a device) does not
+    /// load, and nothing is started: opening a pipe would wait for ever.
+    PluginSession(const std::string& library, Calls calls, std::int32_t W = 0, std::int32_t H = 0,
+                  std::int32_t OutWidth = 0, std::int32_t OutHeight = 0);
+    /// Waits, within the time limit, for the host to unload the library and end, unless it
+    /// has already failed; then ends what is left of it.
+    ~PluginSession();
+    PluginSession(const PluginSession&) = delete;
+    PluginSession& operator=(const PluginSession&) = delete;
+
+    /// Whether the library loaded; when not, nothing else is read.
+    bool Loaded();
+    /// The name of the first export that is missing, "" when all are there.
+    std::string MissingExport();
+    /// The marker's second answer.
+    std::int32_t Marker();
+    void ImageSize(std::int32_t& OutWidth, std::int32_t& OutHeight);
+    /// The next table cell's source; cells come column by column, each from the bottom.
+    void Source(std::int32_t& SrcX, std::int32_t& SrcY) {
+        if (sourcesLeft_ == 0 || end_ - next_ < 2 * static_cast<std::ptrdiff_t>(sizeof(std::int32_t)))
+            return SlowSource(SrcX, SrcY);
+        --sourcesLeft_;
+        SrcX = Take();
+        SrcY = Take();
+    }
+    std::int32_t Symmetry();
+    /// The library has been unloaded and the host has ended well; else the fault.
+    void Finish();
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    void Start(const std::vector<std::string>& arguments);
+    std::int32_t Take() {
+        std::int32_t value;
+        __builtin_memcpy(&value, next_, sizeof value);
+        next_ += sizeof value;
+        return value;
+    }
+    /// The next integer of the stream, waiting for it within the time limit.
+    std::int32_t Read();
+    /// The values of the next record, which must be `tag`; an exception record raises the
+    /// library's exception instead.
+    void Expect(std::int32_t tag);
+    void SlowSource(std::int32_t& SrcX, std::int32_t& SrcY);
+    [[noreturn]] void Fail();
+    bool WaitForExit();
+    void EndHost();
+
+    Clock::time_point deadline_;
+    pid_t host_ = -1;
+    int answers_ = -1;
+    int exitWatch_ = -1;
+    bool failed_ = false;
+    int exitStatus_ = -1;
+    std::int32_t sourcesLeft_ = 0;
+    std::vector<char> buffer_;
+    const char* next_ = nullptr;
+    const char* end_ = nullptr;
+    bool notLoaded_ = false;
+};
+
+/// The longest any one run of a plug-in library may take, from the start of the host to
+/// its end.
+inline constexpr std::chrono::seconds kPluginTimeLimit{30};
+
+/// The text of a fault inside a plug-in library.
+inline constexpr char kFaultInLibrary[] = "DLLの中で例外が発生しました。";

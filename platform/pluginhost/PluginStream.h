@@ -1,0 +1,42 @@
+#pragma once
+
+// What passes between our programs and the plug-in host, the small program that alone
+// runs a plug-in library's code (see PluginSession.h). The host is started as
+//   mosv_pluginhost marker <library>
+//   mosv_pluginhost transform <library> <W> <H> <OutWidth> <OutHeight>
+// and writes its answers on descriptor 3 as one stream of native 32-bit integers: each
+// record is a tag and the tag's values, in the order the calls are made.
+
+#include <cstdint>
+
+/// The host's file name, looked up in the folder of the running program.
+inline constexpr char kPluginHostProgram[] = "mosv_pluginhost";
+
+/// The descriptor the host writes its answers to.
+inline constexpr int kPluginAnswerDescriptor = 3;
+
+enum PluginRecord : std::int32_t {
+    prLoaded = 0x4C4F4144,     ///< 1 when the library loaded, else 0; the end follows at once
+    prExports = 0x45585054,    ///< 0, or 1 + the index of the first missing export in kPluginExports
+    prMarker = 0x4D41524B,     ///< the marker's second answer
+    prImageSize = 0x53495A45,  ///< OutWidth, OutHeight
+    prSources = 0x53524353,    ///< a count n, then n pairs SrcX, SrcY for the next n cells
+    prSymmetry = 0x53594D54,   ///< SymmetryType's answer
+    prException = 0x45584350,  ///< the library raised an exception: a length (-1 when it had no
+                               ///< message), then that many bytes of its message; the end follows
+    prEnd = 0x454E4421,        ///< the library has been unloaded: nothing follows
+};
+
+/// The four exports in the order they are looked up; the marker check looks up the first.
+inline constexpr const char* kPluginExports[] = {"LumivexaDLL", "MakeImageSize", "MakeTransMethod", "SymmetryType"};
+
+/// The longest exception message the host passes on.
+inline constexpr std::int32_t kPluginMessageLimit = 4096;
+
+// The answers that end the calls early: the host stops calling where the transform stops
+// testing, so the library sees the same calls as when the transform stops.
+
+/// A side of the table lies in 32..256.
+constexpr bool TableSideFits(std::int32_t side) { return side >= 32 && side <= 256; }
+/// A source coordinate lies inside the cut's side.
+constexpr bool SourceFits(std::int32_t source, std::int32_t side) { return source >= 0 && source < side; }

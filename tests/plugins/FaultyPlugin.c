@@ -1,0 +1,138 @@
+/* A plug-in that answers well except for one fault, built once per fault: MOSV_FAULT says
+ * what goes wrong, MOSV_FAULT_AT in which call, or at load or unload; MOSV_MARKER is the
+ * marker's answer (1 unless given). */
+#include <pthread.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include "MosvPlugin.h"
+
+#define FAULT_SEGV 1        /* a write to an unmapped address */
+#define FAULT_STACK 2       /* endless recursion */
+#define FAULT_ABORT 3
+#define FAULT_EXIT 4        /* exit(3) */
+#define FAULT_HEAP 5        /* the allocator's records overwritten, then malloc */
+#define FAULT_THREAD 6      /* a thread of the plug-in faults while the call waits for it */
+#define FAULT_LATE_THREAD 7 /* a thread started here faults once released at unload,
+                               after every call has answered */
+#define FAULT_LOOP 8        /* an endless loop, beside a forked process that waits for ever */
+
+#define AT_MARKER 1
+#define AT_SIZE 2
+#define AT_METHOD 3
+#define AT_SYMMETRY 4
+#define AT_LOAD 5
+#define AT_UNLOAD 6
+
+#ifndef MOSV_MARKER
+#define MOSV_MARKER 1
+#endif
+
+static volatile int unmapped = 16;
+static volatile int deepest = 1 << 30;
+
+static void WriteUnmapped(void) { *(volatile int*)(long)unmapped = 0; }
+
+static int Deep(int depth) {
+    volatile char frame[512];
+    frame[0] = (char)depth;
+    if (depth >= deepest) return frame[0];
+    return Deep(depth + 1) + frame[0];
+}
+
+static void* FaultNow(void* unused) {
+    (void)unused;
+    WriteUnmapped();
+    return NULL;
+}
+
+static pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
+static pthread_cond_t release = PTHREAD_COND_INITIALIZER;
+static int released = 0;
+static int lateStarted = 0;
+static pthread_t late;
+
+static void* FaultWhenReleased(void* unused) {
+    (void)unused;
+    pthread_mutex_lock(&lock);
+    while (!released) pthread_cond_wait(&release, &lock);
+    pthread_mutex_unlock(&lock);
+    WriteUnmapped();
+    return NULL;
+}
+
+static void Fault(void) {
+    pthread_t thread;
+    char* first;
+    char* second;
+    switch (MOSV_FAULT) {
+        case FAULT_SEGV: WriteUnmapped(); break;
+        case FAULT_STACK: Deep(0); break;
+        case FAULT_ABORT: abort();
+        case FAULT_EXIT: exit(3);
+        case FAULT_HEAP:
+            /* Two freed blocks wait for reuse, each naming the next; the first's name is
+             * overwritten, so the third malloc follows a wild pointer. */
+            first = malloc(24);
+            second = malloc(24);
+            free(second);
+            free(first);
+            memset(first, 0x41, 24);
+            first = malloc(24);
+            first = malloc(24);
+            first = malloc(24);
+            first[0] = 1;
+            break;
+        case FAULT_THREAD:
+            pthread_create(&thread, NULL, FaultNow, NULL);
+            pthread_join(thread, NULL);
+            break;
+        case FAULT_LATE_THREAD:
+            if (!lateStarted) lateStarted = pthread_create(&late, NULL, FaultWhenReleased, NULL) == 0;
+            break;
+        case FAULT_LOOP:
+            if (fork() == 0)
+                for (;;) pause();
+            for (volatile unsigned long turn = 0;; ++turn) {
+            }
+    }
+}
+
+__attribute__((constructor)) static void Load(void) {
+    if (MOSV_FAULT_AT == AT_LOAD) Fault();
+}
+
+__attribute__((destructor)) static void Unload(void) {
+    if (MOSV_FAULT_AT == AT_UNLOAD) Fault();
+    if (!lateStarted) return;
+    pthread_mutex_lock(&lock);
+    released = 1;
+    pthread_cond_signal(&release);
+    pthread_mutex_unlock(&lock);
+    pthread_join(late, NULL);
+}
+
+int32_t LumivexaDLL(void) {
+    if (MOSV_FAULT_AT == AT_MARKER) Fault();
+    return MOSV_MARKER;
+}
+
+void MakeImageSize(int32_t Width, int32_t Height, int32_t* OutWidth, int32_t* OutHeight) {
+    if (MOSV_FAULT_AT == AT_SIZE) Fault();
+    *OutWidth = Width;
+    *OutHeight = Height;
+}
+
+void MakeTransMethod(int32_t OutWidth, int32_t OutHeight, int32_t X, int32_t Y, int32_t* SrcX, int32_t* SrcY) {
+    (void)OutWidth;
+    (void)OutHeight;
+    if (MOSV_FAULT_AT == AT_METHOD && X == 1 && Y == 2) Fault();
+    *SrcX = X;
+    *SrcY = Y;
+}
+
+int32_t SymmetryType(void) {
+    if (MOSV_FAULT_AT == AT_SYMMETRY) Fault();
+    return 4;
+}
