@@ -25,12 +25,9 @@ extern char** environ;
 
 namespace {
 
-/// Tests may shorten the time limit (in milliseconds); nothing lengthens it.
-constexpr char kTestTimeLimitVariable[] = "MOSV_TEST_PLUGIN_TIME_LIMIT";
-
 std::chrono::milliseconds TimeLimit() {
     const std::chrono::milliseconds limit = kPluginTimeLimit;
-    const char* text = std::getenv(kTestTimeLimitVariable);
+    const char* text = std::getenv(kPluginTimeLimitVariable);
     if (!text || !*text) return limit;
     char* end = nullptr;
     const long long shorter = std::strtoll(text, &end, 10);

@@ -93,6 +93,9 @@ private:
 /// The longest any one run of a plug-in library may take, from the start of the host to
 /// its end.
 inline constexpr std::chrono::seconds kPluginTimeLimit{30};
+/// Tests may shorten the time limit through this environment variable (in milliseconds);
+/// nothing lengthens it.
+inline constexpr char kPluginTimeLimitVariable[] = "MOSV_TEST_PLUGIN_TIME_LIMIT";
 
 /// The text of a fault inside a plug-in library.
 inline constexpr char kFaultInLibrary[] = "DLLの中で例外が発生しました。";

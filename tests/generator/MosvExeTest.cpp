@@ -23,15 +23,18 @@
 #include "BmpWriter.h"
 #include "BmpReader.h"
 #include "ChildProcess.h"
+#include "FaultyPlugins.h"
 #include "IsolatedDesktop.h"
 #include "Picture.h"
 #include "PictureCodecs.h"
 #include "PlainUser.h"
+#include "PluginScript.h"
 #include "RegistryKey.h"
 #include "RootWindow.h"
 #include "TempConfigHome.h"
 #include "URegistry.h"
 #include "XvfbServer.h"
+#include "pluginhost/PluginSession.h"
 
 namespace {
 
@@ -351,6 +354,34 @@ TEST_F(Generator, APlugInLibraryMakesTheTile) {
     EXPECT_EQ(outcome.exitCode, 0);
     EXPECT_EQ(outcome.errorText, "DLLの呼び出しに失敗しました。:7\nファイル[" + missing + "]\n");
     EXPECT_FALSE(std::filesystem::exists(work / "none.bmp"));
+}
+
+TEST_F(Generator, APlugInThatFaultsEndsWithTheBoxAndLeavesNothingBehind) {
+    const std::string picture = work / "cut.bmp";
+    WritePicture(picture, 32, 32);
+    LeftoverProcesses leftovers;
+    for (const FaultyLibrary& library : FaultyLibraries(work / "pipe.so")) {
+        SCOPED_TRACE(library.name);
+        const FaultyPlugin* plugin = library.plugin;
+        const std::string expected = !plugin                    ? "DLLの呼び出しに失敗しました。:7\nファイル[" + library.path + "]"
+                                     : plugin->markerAnswersZero ? "このDLLは使えません。:13\nこのDLLは使えません。"
+                                                                 : ":0";
+        const std::string out = work / (library.name + ".bmp");
+        config.WriteRegistry(Settings({{"TransType", "2"}, {"DllFileName", library.path}, {"OutBmpFileName", out}}));
+        ScopedEnvironment limit(kPluginTimeLimitVariable, plugin && plugin->endless ? kShortTimeLimit : nullptr);
+        const auto start = std::chrono::steady_clock::now();
+        const Outcome outcome = RunGenerator({picture});
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(outcome.exitCode, 0);
+        // The box comes last; the plug-in host may have said why it ended before it.
+        const std::string box = expected + "\n";
+        EXPECT_TRUE(outcome.errorText.size() >= box.size() &&
+                    outcome.errorText.compare(outcome.errorText.size() - box.size(), box.size(), box) == 0)
+            << outcome.errorText;
+        EXPECT_FALSE(std::filesystem::exists(out));
+        EXPECT_EQ(leftovers.Take(), std::vector<std::string>{});
+        EXPECT_LT(took, kPluginTimeLimit / 2);
+    }
 }
 
 namespace {

@@ -64,8 +64,9 @@ static void* FaultWhenReleased(void* unused) {
 
 static void Fault(void) {
     pthread_t thread;
-    char* first;
-    char* second;
+    /* volatile, or the compiler drops the allocations and the overwrite */
+    char* volatile first;
+    char* volatile second;
     switch (MOSV_FAULT) {
         case FAULT_SEGV: WriteUnmapped(); break;
         case FAULT_STACK: Deep(0); break;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 // The faulty test plug-ins (FaultyPlugin.c), each with one way a plug-in's code can fail
 // the program that runs it. Every one must end as an exception raised inside the library.
 struct FaultyPlugin {
@@ -27,3 +30,13 @@ inline constexpr FaultyPlugin kFaultyPlugins[] = {
 
 /// The time limit, in milliseconds, that tests set for the endless plug-ins.
 inline constexpr char kShortTimeLimit[] = "1000";
+
+/// A library that the programs must survive: one of kFaultyPlugins, or a pipe named as the
+/// library (plugin null), which must give code 7 without being opened.
+struct FaultyLibrary {
+    std::string name, path;
+    const FaultyPlugin* plugin;
+};
+
+/// Every faulty plug-in, then a pipe made at `pipe`.
+std::vector<FaultyLibrary> FaultyLibraries(const std::string& pipe);

@@ -1,8 +1,12 @@
 #include "PluginScript.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <fstream>
+#include <stdexcept>
 
+#include "FaultyPlugins.h"
 #include "ScriptFile.h"
 
 namespace {
@@ -53,3 +57,11 @@ std::string PluginCall(const char* name, std::initializer_list<std::int32_t> arg
 }
 
 std::string TestPluginPath(const std::string& name) { return std::string(MOSV_TEST_PLUGIN_DIR) + "/" + name + ".so"; }
+
+std::vector<FaultyLibrary> FaultyLibraries(const std::string& pipe) {
+    std::vector<FaultyLibrary> libraries;
+    for (const FaultyPlugin& plugin : kFaultyPlugins) libraries.push_back({plugin.plugin, TestPluginPath(plugin.plugin), &plugin});
+    if (mkfifo(pipe.c_str(), 0600) != 0) throw std::runtime_error("cannot make the pipe " + pipe);
+    libraries.push_back({"a pipe named as the library", pipe, nullptr});
+    return libraries;
+}

@@ -9,15 +9,21 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QUrl>
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
+#include <sys/wait.h>
+
 #include "Bitmap.h"
 #include "BmpWriter.h"
+#include "FaultyPlugins.h"
 #include "PluginScript.h"
 #include "StartedScripts.h"
 #include "TempFolder.h"
 #include "WindowFixture.h"
+#include "pluginhost/PluginSession.h"
 
 namespace {
 
@@ -33,6 +39,19 @@ protected:
     void Click(const char* button) { Find<QPushButton>(button)->click(); }
     void SetText(const char* edit, const std::string& text) {
         Find<QLineEdit>(edit)->setText(QString::fromStdString(text));
+    }
+    /// Opens the window on a record that names "before.so", in plug-in mode with `library`
+    /// typed in, and forgets the boxes so far.
+    void OpenInPlugInMode(const std::string& library) {
+        recorder.boxes.clear();
+        Store([](TMosvReg& reg) {
+            reg.ImageSource = isFolder;
+            reg.ImageFolderName = "/";
+            reg.DllFileName = "before.so";
+        });
+        Open();
+        Find<QRadioButton>("rdbDLL")->click();
+        SetText("edtDll", library);
     }
 
     TempFolder pictures;
@@ -205,19 +224,43 @@ TEST_F(StoreAndButtons, APlugInThatIsNoPlugInStopsTheStoreAndAWrongMarkerOnlyWar
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        recorder.boxes.clear();
-        Store([](TMosvReg& reg) {
-            reg.ImageSource = isFolder;
-            reg.ImageFolderName = "/";
-            reg.DllFileName = "before.so";
-        });
-        Open();
-        Find<QRadioButton>("rdbDLL")->click();
-        SetText("edtDll", c.library);
+        OpenInPlugInMode(c.library);
         Click("bbnUpdate");
         EXPECT_EQ(recorder.boxes, std::vector<std::string>{c.box});
         EXPECT_EQ(Stored("DllFileName"), c.stored ? c.library : "before.so");
         EXPECT_EQ(Stored("TransType"), c.stored ? "2" : "1");
+        Destroy();
+    }
+}
+
+TEST_F(StoreAndButtons, APlugInThatFaultsInTheMarkerCheckIsShownStoresNothingAndTheWindowGoesOn) {
+    const std::string sound = TestPluginPath("scripted");
+    for (const FaultyLibrary& library : FaultyLibraries(pictures / "pipe.so")) {
+        const FaultyPlugin* plugin = library.plugin;
+        if (plugin && !plugin->markerMeetsIt) continue;
+        SCOPED_TRACE(library.name);
+        OpenInPlugInMode(library.path);
+        {
+            ScopedEnvironment limit(kPluginTimeLimitVariable, plugin && plugin->endless ? kShortTimeLimit : nullptr);
+            const auto start = std::chrono::steady_clock::now();
+            Click("bbnUpdate");
+            EXPECT_LT(std::chrono::steady_clock::now() - start, kPluginTimeLimit / 2);
+        }
+        const std::string expected =
+            plugin ? kFaultInLibrary : "DLLの呼び出しに失敗しました。:7\nファイル[" + library.path + "]";
+        EXPECT_EQ(recorder.boxes, std::vector<std::string>{expected});
+        EXPECT_EQ(Stored("DllFileName"), "before.so");
+        // The plug-in host has been reaped: this process has no child left.
+        errno = 0;
+        EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+        EXPECT_EQ(errno, ECHILD);
+
+        // The window still answers: a sound plug-in is stored.
+        recorder.boxes.clear();
+        SetText("edtDll", sound);
+        Click("bbnUpdate");
+        EXPECT_TRUE(recorder.boxes.empty());
+        EXPECT_EQ(Stored("DllFileName"), sound);
         Destroy();
     }
 }

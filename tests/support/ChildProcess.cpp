@@ -1,9 +1,12 @@
 #include "ChildProcess.h"
 
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include "TempFolder.h"
@@ -81,4 +84,32 @@ MeasuredOutcome RunMeasured(const std::string& program, const std::vector<std::s
     for (std::string line; std::getline(in, line);)
         if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) outcome.peakKiB = std::stol(line);
     return outcome;
+}
+
+LeftoverProcesses::LeftoverProcesses() { prctl(PR_SET_CHILD_SUBREAPER, 1); }
+
+LeftoverProcesses::~LeftoverProcesses() {
+    Take();
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+std::vector<std::string> LeftoverProcesses::Take() {
+    std::vector<std::string> found;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        // "pid (name) state ppid ...", the name may hold blanks and parentheses.
+        const std::size_t nameEnd = line.rfind(')');
+        if (nameEnd == std::string::npos) continue;
+        char state = '?';
+        pid_t parent = 0;
+        if (std::sscanf(line.c_str() + nameEnd + 1, " %c %d", &state, &parent) != 2 || parent != getpid()) continue;
+        if (state != 'Z') found.push_back(line.substr(0, nameEnd + 1) + " " + state);
+        const pid_t pid = std::stoi(line);
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    return found;
 }

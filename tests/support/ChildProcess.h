@@ -38,3 +38,18 @@ struct MeasuredOutcome {
 /// own: the resident-set peak of a program started straight from a test would count the
 /// test's memory, which the started child holds until it runs the program.
 MeasuredOutcome RunMeasured(const std::string& program, const std::vector<std::string>& args = {});
+
+/// While it lives, a process orphaned anywhere below this one becomes this one's child
+/// instead of init's, so a test sees every process that a program it ran left behind.
+class LeftoverProcesses {
+public:
+    LeftoverProcesses();
+    ~LeftoverProcesses();
+    LeftoverProcesses(const LeftoverProcesses&) = delete;
+    LeftoverProcesses& operator=(const LeftoverProcesses&) = delete;
+
+    /// The children of this process that still run, as "pid (name) state"; ends them and
+    /// reaps every child, so the next look starts clean. Ended ones whose own parent has
+    /// gone are no leftover: init would have reaped them at once.
+    std::vector<std::string> Take();
+};
