@@ -3,8 +3,8 @@
 #include <dlfcn.h>
 
 // An empty name would give the running program itself, which is no library of the user's.
-DynamicLibrary::DynamicLibrary(const std::string& path)
-    : handle_(path.empty() ? nullptr : dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {}
+DynamicLibrary::DynamicLibrary(const char* path)
+    : handle_(*path == '\0' ? nullptr : dlopen(path, RTLD_NOW | RTLD_LOCAL)) {}
 
 DynamicLibrary::~DynamicLibrary() {
     if (handle_) dlclose(handle_);

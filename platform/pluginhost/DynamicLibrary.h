@@ -1,7 +1,5 @@
 #pragma once
 
-#include <string>
-
 /// A shared library, loaded for as long as this object lives and unloaded when it goes,
 /// on every way out of the owner's scope. Only the plug-in host uses it: no library of a
 /// user's is ever loaded into our own programs.
@@ -11,7 +9,7 @@ public:
     /// "/" goes through the system loader's own search. IsLoaded() tells whether it loaded:
     /// an empty name, a missing file, a file that is no library for this system, or a
     /// library whose dependencies are missing all leave it unloaded.
-    explicit DynamicLibrary(const std::string& path);
+    explicit DynamicLibrary(const char* path);
     ~DynamicLibrary();
     DynamicLibrary(const DynamicLibrary&) = delete;
     DynamicLibrary& operator=(const DynamicLibrary&) = delete;

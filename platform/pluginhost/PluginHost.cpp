@@ -1,55 +1,71 @@
 // The plug-in host: loads one plug-in library, makes the calls of the plug-in interface in
 // their order and writes every answer to the program that started it (PluginStream.h).
-// Whatever the library's code does, in any thread, it can end only this program.
+// Whatever the library's code does, in any thread, it can end only this program. It links
+// only the C library: every plug-in transform starts it, and the C++ run-time's own start
+// would cost more than the rest of the run (see PluginExceptions.h).
 
+#include <dlfcn.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <initializer_list>
-#include <string>
-#include <vector>
 
 #include "DynamicLibrary.h"
 #include "MosvPlugin.h"
+#include "PluginExceptions.h"
 #include "PluginStream.h"
 
 namespace {
 
-/// The answers, written in large pieces: a table's sources go out in chunks, not one
-/// write per cell.
+/// The answers, written in large pieces: a table's sources go out in one write, not one
+/// per cell.
 class AnswerStream {
 public:
+    AnswerStream(const AnswerStream&) = delete;
+    AnswerStream& operator=(const AnswerStream&) = delete;
+    AnswerStream() = default;
+
     void Record(PluginRecord tag, std::initializer_list<std::int32_t> values) {
-        PutSources();
-        buffer_.push_back(tag);
-        buffer_.insert(buffer_.end(), values);
+        EndSources();
+        Put(tag);
+        for (const std::int32_t value : values) Put(value);
+    }
+
+    /// Room for the sources of a table of `cells` cells, which follow.
+    void BeginSources(std::int32_t cells) {
+        Reserve(size_ + 2 + 2 * static_cast<std::size_t>(cells));
+        Put(prSources);
+        countAt_ = size_;
+        Put(0);
     }
 
     void Source(std::int32_t SrcX, std::int32_t SrcY) {
-        sources_.push_back(SrcX);
-        sources_.push_back(SrcY);
-        if (sources_.size() == 2 * kChunkCells) Flush();
+        ++words_[countAt_];
+        words_[size_++] = SrcX;
+        words_[size_++] = SrcY;
     }
 
-    void Exception(const std::string* message) {
-        const std::size_t length = message ? std::min<std::size_t>(message->size(), kPluginMessageLimit) : 0;
+    /// An exception of the library; `message` null when it had none.
+    void Exception(const char* message) {
+        const std::size_t length = message ? strnlen(message, kPluginMessageLimit) : 0;
         Record(prException, {message ? static_cast<std::int32_t>(length) : -1});
-        std::vector<std::int32_t> words((length + 3) / 4);
-        if (length) std::memcpy(words.data(), message->data(), length);
-        buffer_.insert(buffer_.end(), words.begin(), words.end());
+        const std::size_t words = (length + 3) / 4;
+        Reserve(size_ + words);
+        std::memset(words_ + size_, 0, words * sizeof(std::int32_t));
+        if (length) std::memcpy(words_ + size_, message, length);
+        size_ += words;
     }
 
     /// Sends everything recorded so far. When the reader has gone there is nobody left
     /// to answer: the host ends.
     void Flush() {
-        PutSources();
-        const char* data = reinterpret_cast<const char*>(buffer_.data());
-        std::size_t left = buffer_.size() * sizeof(std::int32_t);
+        EndSources();
+        const char* data = reinterpret_cast<const char*>(words_);
+        std::size_t left = size_ * sizeof(std::int32_t);
         while (left > 0) {
             const ssize_t n = write(kPluginAnswerDescriptor, data, left);
             if (n < 0 && errno == EINTR) continue;
@@ -57,22 +73,32 @@ public:
             data += n;
             left -= static_cast<std::size_t>(n);
         }
-        buffer_.clear();
+        size_ = 0;
     }
 
 private:
-    static constexpr std::size_t kChunkCells = 8192;
-
-    void PutSources() {
-        if (sources_.empty()) return;
-        buffer_.push_back(prSources);
-        buffer_.push_back(static_cast<std::int32_t>(sources_.size() / 2));
-        buffer_.insert(buffer_.end(), sources_.begin(), sources_.end());
-        sources_.clear();
+    void Put(std::int32_t value) {
+        Reserve(size_ + 1);
+        words_[size_++] = value;
     }
 
-    std::vector<std::int32_t> buffer_;
-    std::vector<std::int32_t> sources_;
+    void Reserve(std::size_t words) {
+        if (words <= capacity_) return;
+        capacity_ = words < 2 * capacity_ ? 2 * capacity_ : words;
+        words_ = static_cast<std::int32_t*>(std::realloc(words_, capacity_ * sizeof(std::int32_t)));
+        if (!words_) _exit(EXIT_FAILURE);
+    }
+
+    /// No source recorded: the chunk goes.
+    void EndSources() {
+        if (countAt_ != 0 && words_[countAt_] == 0) size_ = countAt_ - 1;
+        countAt_ = 0;
+    }
+
+    std::int32_t* words_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+    std::size_t countAt_ = 0;  ///< where the open chunk's count lies; 0 for none
 };
 
 struct Exports {
@@ -123,14 +149,25 @@ bool ParseRequest(int argc, char** argv, Request& request) {
            ParseNumber(argv[6], request.OutHeight);
 }
 
+struct Calls {
+    const Exports& exports;
+    Request request;
+    AnswerStream& out;
+};
+
 void CallMarker(const Exports& exports, AnswerStream& out) {
     // Only the second answer counts.
     exports.marker();
     out.Record(prMarker, {exports.marker()});
 }
 
-void CallTransform(const Exports& exports, Request request, AnswerStream& out) {
+void MakeCalls(void* context) {
+    Calls& calls = *static_cast<Calls*>(context);
+    const Exports& exports = calls.exports;
+    Request& request = calls.request;
+    AnswerStream& out = calls.out;
     CallMarker(exports, out);
+    if (!request.transform) return;
     // Sent at once: should a later call end the host, the marker's answer still counts.
     out.Flush();
 
@@ -138,6 +175,7 @@ void CallTransform(const Exports& exports, Request request, AnswerStream& out) {
     out.Record(prImageSize, {request.OutWidth, request.OutHeight});
     if (!TableSideFits(request.OutWidth) || !TableSideFits(request.OutHeight)) return;
 
+    out.BeginSources(request.OutWidth * request.OutHeight);
     // Not reset between cells: a library that sets nothing repeats the previous source.
     std::int32_t SrcX = 0;
     std::int32_t SrcY = 0;
@@ -151,25 +189,23 @@ void CallTransform(const Exports& exports, Request request, AnswerStream& out) {
     out.Record(prSymmetry, {exports.symmetryType()});
 }
 
-/// Makes the calls; an exception that the library raises ends them and is passed on with
-/// its message, which is copied before the exception object goes: the object's type and
-/// destructor may live in the library.
-void MakeCalls(const Exports& exports, const Request& request, AnswerStream& out) {
-    bool raised = false;
-    bool hasMessage = false;
-    std::string message;
-    try {
-        if (request.transform)
-            CallTransform(exports, request, out);
-        else
-            CallMarker(exports, out);
-    } catch (const std::exception& e) {
-        raised = hasMessage = true;
-        message = e.what();
-    } catch (...) {
-        raised = true;
-    }
-    if (raised) out.Exception(hasMessage ? &message : nullptr);
+/// The module that catches C++ exceptions, when the library brought the C++ run-time
+/// along; else null, and an exception that the library raises ends the host.
+decltype(&MosvCatchPluginExceptions) ExceptionCatcher() {
+    void* runtime = dlopen("libstdc++.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (!runtime) return nullptr;
+    dlclose(runtime);
+    char path[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path);
+    if (n <= 0 || n == static_cast<ssize_t>(sizeof path)) return nullptr;
+    path[n] = '\0';
+    char* slash = std::strrchr(path, '/');
+    if (!slash || static_cast<std::size_t>(slash + 1 - path) + sizeof kPluginExceptionsModule > sizeof path)
+        return nullptr;
+    std::memcpy(slash + 1, kPluginExceptionsModule, sizeof kPluginExceptionsModule);
+    void* module = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    return module ? reinterpret_cast<decltype(&MosvCatchPluginExceptions)>(dlsym(module, "MosvCatchPluginExceptions"))
+                  : nullptr;
 }
 
 }  // namespace
@@ -185,7 +221,16 @@ int main(int argc, char** argv) {
             Exports exports;
             const std::int32_t missing = FindExports(library, request.transform, exports);
             out.Record(prExports, {missing});
-            if (missing == 0) MakeCalls(exports, request, out);
+            if (missing == 0) {
+                Calls calls{exports, request, out};
+                const auto catcher = ExceptionCatcher();
+                static char message[kPluginMessageLimit + 1];
+                switch (catcher ? catcher(MakeCalls, &calls, message, sizeof message) : (MakeCalls(&calls), pcAnswered)) {
+                    case pcAnswered: break;
+                    case pcRaisedWithMessage: out.Exception(message); break;
+                    case pcRaised: out.Exception(nullptr); break;
+                }
+            }
         }
         // Every answer is out before the library's unload code runs.
         out.Flush();

@@ -51,6 +51,7 @@ const char* CallsName(PluginSession::Calls calls) {
 /// The largest table: no chunk of sources can hold more cells.
 constexpr std::int32_t kMostCells = 256 * 256;
 constexpr std::size_t kReadSize = 64 * 1024;
+constexpr int kPipeSize = 1024 * 1024;
 
 }  // namespace
 
@@ -88,6 +89,8 @@ void PluginSession::Start(const std::vector<std::string>& arguments) {
 
     int pipeEnds[2];
     if (pipe2(pipeEnds, O_CLOEXEC) != 0) throw Exception(std::string("パイプを作成できません: ") + std::strerror(errno));
+    // Room for a whole table's answers, so the host never waits for this side to read.
+    fcntl(pipeEnds[0], F_SETPIPE_SZ, kPipeSize);
     int writeEnd = pipeEnds[1];
     if (writeEnd == kPluginAnswerDescriptor) {
         // Duplicated onto itself it would keep its close-on-exec mark.
