@@ -16,6 +16,9 @@ std::string LimitText(std::int32_t Value, std::int32_t Limit) {
 void TDll::BuildMap() {
     const std::int32_t W = UnitWidth;
     const std::int32_t H = UnitHeight;
+    // The host starts while the cut's codes are laid out and shuffled: the library cannot
+    // see them, and nothing is read from it before they stand.
+    PluginSession library(DllFileName, PluginSession::Calls::Transform, W, H, OutWidth, OutHeight);
     BuildMapPrologue(W, H);
 
     auto fail = [this](std::int32_t code, std::string text) {
@@ -23,7 +26,6 @@ void TDll::BuildMap() {
         ErrorText = std::move(text);
         Abort();
     };
-    PluginSession library(DllFileName, PluginSession::Calls::Transform, W, H, OutWidth, OutHeight);
     if (!library.Loaded()) fail(ecDllLoadFailed, "ファイル[" + DllFileName + "]");
     if (const std::string missing = library.MissingExport(); !missing.empty())
         fail(ecDllFunctionMissing, "関数名[" + missing + "]");
