@@ -17,6 +17,7 @@
 #define FAULT_LATE_THREAD 7 /* a thread started here faults once released at unload,
                                after every call has answered */
 #define FAULT_LOOP 8        /* an endless loop, beside a forked process that waits for ever */
+#define FAULT_GARBLE 9      /* words of its own into the host's answers */
 
 #define AT_MARKER 1
 #define AT_SIZE 2
@@ -91,6 +92,9 @@ static void Fault(void) {
             break;
         case FAULT_LATE_THREAD:
             if (!lateStarted) lateStarted = pthread_create(&late, NULL, FaultWhenReleased, NULL) == 0;
+            break;
+        case FAULT_GARBLE:
+            if (write(3, "junk", 4) != 4) abort();
             break;
         case FAULT_LOOP:
             if (fork() == 0)

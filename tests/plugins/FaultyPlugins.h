@@ -26,6 +26,7 @@ inline constexpr FaultyPlugin kFaultyPlugins[] = {
     {"faulty_thread", false, false, false},
     {"faulty_late_thread", true, false, false},
     {"faulty_loop", true, false, true},
+    {"faulty_garble", true, false, false},
 };
 
 /// The time limit, in milliseconds, that tests set for the endless plug-ins.
