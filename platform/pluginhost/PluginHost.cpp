@@ -21,8 +21,9 @@
 
 namespace {
 
-/// The answers, written in large pieces: a table's sources go out in one write, not one
-/// per cell.
+/// The answers, written in pieces: a table's sources go out in chunks of up to kChunkCells
+/// cells, which the reader can take in while the next are made, from one buffer that stays
+/// warm, not one write per cell.
 class AnswerStream {
 public:
     AnswerStream(const AnswerStream&) = delete;
@@ -30,23 +31,21 @@ public:
     AnswerStream() = default;
 
     void Record(PluginRecord tag, std::initializer_list<std::int32_t> values) {
-        EndSources();
+        countAt_ = 0;
         Put(tag);
         for (const std::int32_t value : values) Put(value);
     }
 
-    /// Room for the sources of a table of `cells` cells, which follow.
-    void BeginSources(std::int32_t cells) {
-        Reserve(size_ + 2 + 2 * static_cast<std::size_t>(cells));
-        Put(prSources);
-        countAt_ = size_;
-        Put(0);
-    }
-
     void Source(std::int32_t SrcX, std::int32_t SrcY) {
-        ++words_[countAt_];
+        if (countAt_ == 0) {
+            Reserve(size_ + 2 + 2 * kChunkCells);
+            Put(prSources);
+            countAt_ = size_;
+            Put(0);
+        }
         words_[size_++] = SrcX;
         words_[size_++] = SrcY;
+        if (++words_[countAt_] == kChunkCells) Flush();
     }
 
     /// An exception of the library; `message` null when it had none.
@@ -63,7 +62,7 @@ public:
     /// Sends everything recorded so far. When the reader has gone there is nobody left
     /// to answer: the host ends.
     void Flush() {
-        EndSources();
+        countAt_ = 0;
         const char* data = reinterpret_cast<const char*>(words_);
         std::size_t left = size_ * sizeof(std::int32_t);
         while (left > 0) {
@@ -77,6 +76,8 @@ public:
     }
 
 private:
+    static constexpr std::int32_t kChunkCells = 4096;
+
     void Put(std::int32_t value) {
         Reserve(size_ + 1);
         words_[size_++] = value;
@@ -87,12 +88,6 @@ private:
         capacity_ = words < 2 * capacity_ ? 2 * capacity_ : words;
         words_ = static_cast<std::int32_t*>(std::realloc(words_, capacity_ * sizeof(std::int32_t)));
         if (!words_) _exit(EXIT_FAILURE);
-    }
-
-    /// No source recorded: the chunk goes.
-    void EndSources() {
-        if (countAt_ != 0 && words_[countAt_] == 0) size_ = countAt_ - 1;
-        countAt_ = 0;
     }
 
     std::int32_t* words_ = nullptr;
@@ -175,7 +170,6 @@ void MakeCalls(void* context) {
     out.Record(prImageSize, {request.OutWidth, request.OutHeight});
     if (!TableSideFits(request.OutWidth) || !TableSideFits(request.OutHeight)) return;
 
-    out.BeginSources(request.OutWidth * request.OutHeight);
     // Not reset between cells: a library that sets nothing repeats the previous source.
     std::int32_t SrcX = 0;
     std::int32_t SrcY = 0;
