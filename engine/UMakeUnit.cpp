@@ -60,6 +60,7 @@ void TMakeUnit::SetSource(const Bitmap& Graphic) {
 }
 
 void TMakeUnit::LoadPixels() {
+    Pixels.Prefault(UnitWidth);
     for (std::int32_t y = 0; y < UnitHeight; ++y) {
         const std::uint8_t* row = SourceBitmap.ScanLine(CheckedSub(CheckedSub(UnitHeight, 1), y));
         for (std::int32_t x = 0; x < UnitWidth; ++x) {
@@ -82,6 +83,7 @@ void TMakeUnit::ShuffleMap() {
 }
 
 void TMakeUnit::BuildMapPrologue(std::int32_t width, std::int32_t height) {
+    UnitMap.Prefault(width);
     for (std::int32_t x = 0; x < width; ++x)
         for (std::int32_t y = 0; y < height; ++y) UnitMap[x][y] = CheckedAdd(CheckedMul(x, 256), y);
     if (ShuffleOn) ShuffleMap();
@@ -91,6 +93,7 @@ void TMakeUnit::BuildMapOfTheCut() {
     const std::int32_t W = UnitWidth;
     const std::int32_t H = UnitHeight;
     BuildMapPrologue(W, H);
+    OutMap.Prefault(W);
     for (std::int32_t x = 0; x < W; ++x)
         for (std::int32_t y = 0; y < H; ++y) OutMap[x][y] = UnitMap[x][y];
 }

@@ -16,6 +16,7 @@ void TRotateCompress::BuildMap() {
     const std::int32_t cx = W / 2;
     const std::int32_t cy = H / 2;
     BuildMapPrologue(W, H);
+    OutMap.Prefault(N);
     for (std::int32_t x = 0; x < N; ++x)
         for (std::int32_t y = 0; y < N; ++y) {
             const std::int32_t dx = x - h;

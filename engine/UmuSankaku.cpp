@@ -37,6 +37,8 @@ void TSankaku::BuildMap() {
     // of it. The rows above h are the cut's own, so a shuffle only ever moves real cut
     // pixels into the triangle.
     const std::int32_t top = std::max(h, UnitHeight - 1);
+    UnitMap.Prefault(a + 1);
+    OutMap.Prefault(3 * a);
     for (std::int32_t x = 0; x < a; ++x)
         for (std::int32_t y = 0; y <= top; ++y) UnitMap[x][y] = x * 256 + (y == h ? h - 1 : y);
     for (std::int32_t y = 0; y <= a; ++y) UnitMap[a][y] = (a - 1) * 256 + y;

@@ -14,6 +14,7 @@ void TSharp::BuildMap() {
     const long double e = c * 2 * s;      // sin 45 degrees
     const std::int32_t R = TableSide();
     BuildMapPrologue(W, W);
+    OutMap.Prefault(R);
     for (std::int32_t x = 0; x < R; ++x) {
         const std::int32_t u = CheckedRound(x * t);  // the 22.5-degree ray in column x
         for (std::int32_t y = 0; y <= u; ++y) OutMap[x][y] = UnitMap[x][y];

@@ -3,6 +3,7 @@
 void TTShikaku::BuildMap() {
     const std::int32_t W = UnitWidth;
     BuildMapPrologue(W, W);
+    OutMap.Prefault(W);
     for (std::int32_t y = 0; y < W; ++y)
         for (std::int32_t x = 0; x <= W - 1 - y; ++x) OutMap[x][y] = UnitMap[x][y];
     for (std::int32_t y = 1; y < W; ++y)

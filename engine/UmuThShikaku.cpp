@@ -3,6 +3,7 @@
 void ThTShikaku::BuildMap() {
     const std::int32_t W = UnitWidth;
     BuildMapPrologue(W, W);
+    OutMap.Prefault(W);
     // The bottom quarter, then its mirror image about the diagonal (the left quarter);
     // both write the diagonal cells with the same code.
     for (std::int32_t y = 0; y <= W / 2; ++y)

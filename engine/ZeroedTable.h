@@ -1,10 +1,13 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <type_traits>
 #include <utility>
+
+#include "memory/Prefault.h"
 
 /// One of the engine's fixed tables, all zeros when created, held in memory of its own.
 /// The system hands such memory out as pages that are zeroed only when first touched,
@@ -22,6 +25,13 @@ public:
     ~ZeroedTable() { std::free(table_); }
     ZeroedTable(const ZeroedTable&) = delete;
     ZeroedTable& operator=(const ZeroedTable&) = delete;
+
+    /// Maps in the memory of the first `count` entries at once, ahead of a run that
+    /// writes all of them; the rest of the table stays untouched.
+    void Prefault(std::int64_t count) {
+        const std::int64_t entries = std::clamp<std::int64_t>(count, 0, Table::size());
+        PrefaultForWriting(table_, static_cast<std::size_t>(entries) * (sizeof(Table) / Table::size()));
+    }
 
     decltype(auto) operator[](std::int64_t index) { return (*table_)[index]; }
     decltype(auto) operator[](std::int64_t index) const { return std::as_const(*table_)[index]; }

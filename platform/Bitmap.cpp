@@ -10,19 +10,23 @@
 
 #include "Checked.h"
 #include "Exceptions.h"
+#include "memory/Prefault.h"
 
 namespace {
 
-// Large pictures are mapped rather than allocated: fresh pages come zeroed, and huge
-// pages make the first touch of a 24-megapixel picture several times cheaper.
-constexpr std::size_t kMapThreshold = std::size_t{1} << 20;
+// Larger pictures are mapped rather than allocated, and mapped in at once: a picture is
+// written all over as soon as it is made, and one bulk fault costs far less than one on
+// each page. Huge pages make the first touch of a 24-megapixel picture cheaper still.
+constexpr std::size_t kMapThreshold = std::size_t{1} << 16;
+constexpr std::size_t kHugeThreshold = std::size_t{1} << 20;
 
 std::uint8_t* AllocatePixels(std::size_t bytes) {
     if (bytes == 0) return nullptr;
     if (bytes >= kMapThreshold) {
         void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED) throw EInvalidGraphic("ビットマップのためのメモリが足りません。");
-        madvise(p, bytes, MADV_HUGEPAGE);
+        if (bytes >= kHugeThreshold) madvise(p, bytes, MADV_HUGEPAGE);
+        PrefaultForWriting(p, bytes);
         return static_cast<std::uint8_t*>(p);
     }
     void* p = std::calloc(bytes, 1);

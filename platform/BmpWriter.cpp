@@ -47,10 +47,11 @@ void SaveBitmapFile(const Bitmap& bitmap, const std::string& path) {
     try {
         ReplacedFile file(path, 0666);
         file.Write(headers, kHeadersSize);
-        // Rows go out in batches of about a megabyte, bottom row first, each padded with
-        // zeros; a small tile's batch is no larger than the tile, so it touches no more memory.
+        // Rows go out in batches of about 64 KB, bottom row first, each padded with zeros:
+        // a few more writes cost less than the fresh pages a batch the size of the tile
+        // would touch, and a small tile's batch is no larger than the tile.
         const std::size_t rowsPerBatch = std::min<std::size_t>(
-            bitmap.Height(), std::max<std::size_t>(1, (std::size_t{1} << 20) / std::max<std::size_t>(stride, 1)));
+            bitmap.Height(), std::max<std::size_t>(1, (std::size_t{1} << 16) / std::max<std::size_t>(stride, 1)));
         std::vector<std::uint8_t> batch(rowsPerBatch * stride);
         for (int done = 0; done < bitmap.Height();) {
             const int rows = static_cast<int>(std::min<std::size_t>(rowsPerBatch, bitmap.Height() - done));
