@@ -61,13 +61,13 @@ void TMakeUnit::SetSource(const Bitmap& Graphic) {
 
 void TMakeUnit::LoadPixels() {
     Pixels.Prefault(UnitWidth);
-    for (std::int32_t y = 0; y < UnitHeight; ++y) {
-        const std::uint8_t* row = SourceBitmap.ScanLine(CheckedSub(CheckedSub(UnitHeight, 1), y));
-        for (std::int32_t x = 0; x < UnitWidth; ++x) {
+    // Column by column, so that the table is written in the order it lies in memory.
+    for (std::int32_t x = 0; x < UnitWidth; ++x)
+        for (std::int32_t y = 0; y < UnitHeight; ++y) {
+            const std::uint8_t* source = SourceBitmap.ScanLine(CheckedSub(CheckedSub(UnitHeight, 1), y)) + 3 * x;
             auto& pixel = Pixels[x][y];
-            for (int c = 0; c < 3; ++c) pixel[c] = row[3 * x + c];
+            for (int c = 0; c < 3; ++c) pixel[c] = source[c];
         }
-    }
 }
 
 void TMakeUnit::ShuffleMap() {
@@ -100,14 +100,14 @@ void TMakeUnit::BuildMapOfTheCut() {
 
 void TMakeUnit::DrawBasicTable(Bitmap& target, std::int32_t TW, std::int32_t TH) {
     target.SetSize(TW, TH);
-    for (std::int32_t y = 0; y < TH; ++y) {
-        std::uint8_t* row = target.ScanLine(CheckedSub(CheckedSub(TH, 1), y));
-        for (std::int32_t x = 0; x < TW; ++x) {
+    // Column by column, so that OutMap is read in the order it lies in memory.
+    for (std::int32_t x = 0; x < TW; ++x)
+        for (std::int32_t y = 0; y < TH; ++y) {
+            std::uint8_t* at = target.ScanLine(CheckedSub(CheckedSub(TH, 1), y)) + 3 * x;
             const std::int32_t code = OutMap[x][y];
             const auto& pixel = Pixels[code / 256][code % 256];
-            for (int c = 0; c < 3; ++c) row[3 * x + c] = CheckedByte(pixel[c]);
+            for (int c = 0; c < 3; ++c) at[c] = CheckedByte(pixel[c]);
         }
-    }
 }
 
 void TMakeUnit::RenderTile(const RenderPlan& plan) {

@@ -1,7 +1,5 @@
 #include "Bitmap.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -10,34 +8,31 @@
 
 #include "Checked.h"
 #include "Exceptions.h"
-#include "memory/Prefault.h"
+#include "memory/ZeroedPages.h"
 
 namespace {
 
-// Larger pictures are mapped rather than allocated, and mapped in at once: a picture is
-// written all over as soon as it is made, and one bulk fault costs far less than one on
-// each page. Huge pages make the first touch of a 24-megapixel picture cheaper still.
+// Larger pictures get memory of their own, mapped in at once: a picture is written all
+// over as soon as it is made, and one bulk fault in huge pages costs far less than one
+// fault on each small page.
 constexpr std::size_t kMapThreshold = std::size_t{1} << 16;
-constexpr std::size_t kHugeThreshold = std::size_t{1} << 20;
 
 std::uint8_t* AllocatePixels(std::size_t bytes) {
     if (bytes == 0) return nullptr;
-    if (bytes >= kMapThreshold) {
-        void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED) throw EInvalidGraphic("ビットマップのためのメモリが足りません。");
-        if (bytes >= kHugeThreshold) madvise(p, bytes, MADV_HUGEPAGE);
-        PrefaultForWriting(p, bytes);
-        return static_cast<std::uint8_t*>(p);
+    void* p = nullptr;
+    try {
+        p = bytes >= kMapThreshold ? MapZeroed(bytes) : std::calloc(bytes, 1);
+    } catch (const std::bad_alloc&) {
     }
-    void* p = std::calloc(bytes, 1);
     if (!p) throw EInvalidGraphic("ビットマップのためのメモリが足りません。");
+    if (bytes >= kMapThreshold) PrefaultForWriting(p, bytes);
     return static_cast<std::uint8_t*>(p);
 }
 
 void FreePixels(std::uint8_t* p, std::size_t bytes) noexcept {
     if (!p) return;
     if (bytes >= kMapThreshold)
-        munmap(p, bytes);
+        UnmapZeroed(p, bytes);
     else
         std::free(p);
 }
