@@ -1,5 +1,6 @@
 #include "UMakeUnit.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Random.h"
@@ -98,25 +99,35 @@ void TMakeUnit::BuildMapOfTheCut() {
         for (std::int32_t y = 0; y < H; ++y) OutMap[x][y] = UnitMap[x][y];
 }
 
-void TMakeUnit::DrawBasicTable(Bitmap& target, std::int32_t TW, std::int32_t TH) {
-    target.SetSize(TW, TH);
-    // Column by column, so that OutMap is read in the order it lies in memory.
+const TMakeUnit::PixelValue& TMakeUnit::TablePixel(std::int32_t x, std::int32_t y) const {
+    const std::int32_t code = OutMap[x][y];
+    return Pixels[code / 256][code % 256];
+}
+
+void TMakeUnit::CheckBasicTable(std::int32_t TW, std::int32_t TH) const {
+    if (TW < 0 || TH < 0) RaiseRangeError();
     for (std::int32_t x = 0; x < TW; ++x)
         for (std::int32_t y = 0; y < TH; ++y) {
-            std::uint8_t* at = target.ScanLine(CheckedSub(CheckedSub(TH, 1), y)) + 3 * x;
-            const std::int32_t code = OutMap[x][y];
-            const auto& pixel = Pixels[code / 256][code % 256];
-            for (int c = 0; c < 3; ++c) at[c] = CheckedByte(pixel[c]);
+            const auto& pixel = TablePixel(x, y);
+            for (int c = 0; c < 3; ++c) CheckedByte(pixel[c]);
+        }
+}
+
+void TMakeUnit::DrawBasicTable(std::int32_t TW, std::int32_t TH) {
+    const std::int32_t width = std::min(TW, ResultBitmap.Width());
+    // Column by column, so that OutMap is read in the order it lies in memory.
+    for (std::int32_t x = 0; x < width; ++x)
+        for (std::int32_t y = std::max(0, TH - ResultBitmap.Height()); y < TH; ++y) {
+            std::uint8_t* at = ResultBitmap.ScanLine(TH - 1 - y) + 3 * x;
+            const auto& pixel = TablePixel(x, y);
+            for (int c = 0; c < 3; ++c) at[c] = static_cast<std::uint8_t>(pixel[c]);
         }
 }
 
 void TMakeUnit::RenderTile(const RenderPlan& plan) {
     ResultBitmap.SetSize(plan.tileWidth, plan.tileHeight);
-    {
-        Bitmap table;
-        DrawBasicTable(table, plan.TW, plan.TH);
-        ResultBitmap.Draw(0, 0, table);
-    }
+    CheckBasicTable(plan.TW, plan.TH);
+    DrawBasicTable(plan.TW, plan.TH);
     const std::int32_t width = ResultBitmap.Width();
     const std::int32_t height = ResultBitmap.Height();
     for (std::int32_t i = 1; i <= plan.NC; ++i)

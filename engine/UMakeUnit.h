@@ -20,7 +20,8 @@ struct TPoint {
 /// x * 256 + y names cut pixel (x, y).
 class TMakeUnit {
 public:
-    using PixelTable = CheckedArray<CheckedArray<CheckedArray<std::int32_t, 4>, 256>, 256>;
+    using PixelValue = CheckedArray<std::int32_t, 4>;
+    using PixelTable = CheckedArray<CheckedArray<PixelValue, 256>, 256>;
     using UnitTable = CheckedArray<CheckedArray<std::int32_t, 257>, 257>;
     using OutTable = CheckedArray<CheckedArray<std::int32_t, 256>, 768>;
 
@@ -70,9 +71,15 @@ protected:
         std::int32_t tileWidth, tileHeight, TW, TH, NC, CB, NR;
     };
     void RenderTile(const RenderPlan& plan);
-    /// Fills a TW x TH bitmap from OutMap and Pixels, table row 0 in the bottom pixel row.
-    void DrawBasicTable(Bitmap& target, std::int32_t TW, std::int32_t TH);
 
 private:
     bool ExemptFromParity() const;
+    /// The cut pixel that basic table cell (x, y) names.
+    const PixelValue& TablePixel(std::int32_t x, std::int32_t y) const;
+    /// Raises at the first cell of the TW x TH basic table that names no pixel or holds
+    /// no byte, before any of the table is drawn into the tile.
+    void CheckBasicTable(std::int32_t TW, std::int32_t TH) const;
+    /// Draws the checked basic table into ResultBitmap's top-left corner, table row 0 in
+    /// pixel row TH-1, clipped to the tile.
+    void DrawBasicTable(std::int32_t TW, std::int32_t TH);
 };

@@ -154,5 +154,11 @@ TEST(MakeUnit, BadCodesAndPixelValuesFailTheRenderWithoutACode) {
         unit->OutMap[0][0] = 0;
         EXPECT_FALSE(unit->Execute(Gradient(32, 32)));
         EXPECT_EQ(unit->ErrorCode, 0);
+        // The tile is sized, and none of the table is drawn into it before the bad cell.
+        const Bitmap& tile = unit->ResultBitmap;
+        ASSERT_EQ(tile.Width(), 62);
+        ASSERT_EQ(tile.Height(), 62);
+        for (int y = 0; y < tile.Height(); ++y)
+            for (std::size_t i = 0; i < tile.RowBytes(); ++i) ASSERT_EQ(tile.ScanLine(y)[i], 0) << y << ", " << i;
     }
 }
