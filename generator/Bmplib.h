@@ -10,7 +10,8 @@ enum TWallpaperStyle : std::uint8_t {
     wsStretched = 2,
 };
 
-/// Stores Style as the desktop's "TileWallpaper" and "Wallpaperstyle" values, then makes
-/// FileName the desktop wallpaper. True when the desktop took the picture; the two values
-/// stay written either way. A registry failure raises before the wallpaper is touched.
+/// Stores Style as the desktop's "TileWallpaper" and "Wallpaperstyle" values in one write,
+/// then makes FileName the desktop wallpaper. True when the desktop took the picture; the
+/// two values stay written either way. A registry failure raises before the wallpaper is
+/// touched.
 bool SetWallpaper(const std::string& FileName, TWallpaperStyle Style);

@@ -204,7 +204,7 @@ bool RegistryKey::ReadBool(const std::string& section, const std::string& name, 
 }
 
 void RegistryKey::WriteString(const std::string& section, const std::string& name, const std::string& value) {
-    contents_ = WriteValues(filePath_, FullPath(section), {{name, value}});
+    WriteStrings(section, {{name, value}});
 }
 
 void RegistryKey::WriteInteger(const std::string& section, const std::string& name, std::int32_t value) {
@@ -213,6 +213,10 @@ void RegistryKey::WriteInteger(const std::string& section, const std::string& na
 
 void RegistryKey::WriteBool(const std::string& section, const std::string& name, bool value) {
     WriteString(section, name, value ? "1" : "0");
+}
+
+void RegistryKey::WriteStrings(const std::string& section, const TextValues& values) {
+    contents_ = WriteValues(filePath_, FullPath(section), values);
 }
 
 void RegistryKey::WriteStrings(const std::string& keyPath, const std::string& section, const TextValues& values) {

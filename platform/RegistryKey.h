@@ -48,6 +48,8 @@ public:
     void WriteString(const std::string& section, const std::string& name, const std::string& value);
     void WriteInteger(const std::string& section, const std::string& name, std::int32_t value);
     void WriteBool(const std::string& section, const std::string& name, bool value);
+    /// Writes text values (name, text) into one section in a single pass.
+    void WriteStrings(const std::string& section, const TextValues& values);
 
     /// Writes text values (name, text) into one section of `keyPath` in a single pass,
     /// without opening the key for reading first: one exclusive lock, one read, at most
