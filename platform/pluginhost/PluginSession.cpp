@@ -75,7 +75,7 @@ PluginSession::~PluginSession() {
     // library's unload has run by then, since every answer goes out before it.
     close(answers_);
     answers_ = -1;
-    if (!failed_) WaitForExit();
+    WaitForExit();
     EndHost();
 }
 
@@ -133,7 +133,6 @@ void PluginSession::Start(const std::vector<std::string>& arguments) {
 }
 
 void PluginSession::Fail() {
-    failed_ = true;
     EndHost();
     throw Exception(kFaultInLibrary);
 }
@@ -151,21 +150,21 @@ void PluginSession::EndHost() {
     }
 }
 
-/// Whether the host ended within the time limit; its exit status is then in exitStatus_.
-bool PluginSession::WaitForExit() {
+/// The host's exit status once it has ended within the time limit; -1 when it did not end
+/// in time, or was ended by a signal.
+int PluginSession::WaitForExit() {
     pollfd watch{exitWatch_, POLLIN, 0};
     for (;;) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - Clock::now()).count();
-        if (left <= 0) return false;
+        if (left <= 0) return -1;
         const int n = poll(&watch, 1, static_cast<int>(std::min<long long>(left, 60'000)));
         if (n > 0) break;
-        if (n < 0 && errno != EINTR) return false;
+        if (n < 0 && errno != EINTR) return -1;
     }
     siginfo_t info{};
     while (waitid(P_PID, static_cast<id_t>(host_), &info, WEXITED | WNOWAIT) < 0)
-        if (errno != EINTR) return false;
-    exitStatus_ = info.si_code == CLD_EXITED ? info.si_status : -1;
-    return true;
+        if (errno != EINTR) return -1;
+    return info.si_code == CLD_EXITED ? info.si_status : -1;
 }
 
 std::int32_t PluginSession::Read() {
@@ -250,6 +249,6 @@ std::int32_t PluginSession::Symmetry() {
 
 void PluginSession::Finish() {
     Expect(prEnd);
-    if (!WaitForExit() || exitStatus_ != 0) Fail();
+    if (WaitForExit() != 0) Fail();
     EndHost();
 }

@@ -33,7 +33,7 @@ public:
     PluginSession(const std::string& library, Calls calls, std::int32_t W = 0, std::int32_t H = 0,
                   std::int32_t OutWidth = 0, std::int32_t OutHeight = 0);
     /// Waits, within the time limit, for the host to unload the library and end, unless it
-    /// has already failed; then ends what is left of it.
+    /// has already failed (and so been ended); then ends what is left of it.
     ~PluginSession();
     PluginSession(const PluginSession&) = delete;
     PluginSession& operator=(const PluginSession&) = delete;
@@ -74,15 +74,13 @@ private:
     void Expect(std::int32_t tag);
     void SlowSource(std::int32_t& SrcX, std::int32_t& SrcY);
     [[noreturn]] void Fail();
-    bool WaitForExit();
+    int WaitForExit();
     void EndHost();
 
     Clock::time_point deadline_;
     pid_t host_ = -1;
     int answers_ = -1;
     int exitWatch_ = -1;
-    bool failed_ = false;
-    int exitStatus_ = -1;
     std::int32_t sourcesLeft_ = 0;
     std::vector<char> buffer_;
     const char* next_ = nullptr;
