@@ -1,7 +1,5 @@
 #include "DesktopWallpaper.h"
 
-#include <dlfcn.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -34,15 +32,8 @@ std::string EnvironmentValue(const char* name) {
     return value ? value : "";
 }
 
-/// The function `name` of the back-end module `module`; null when the module is missing.
-template <typename Function>
-Function* BackEnd(const char* module, const char* name) {
-    void* handle = LoadProgramModule(module);
-    return handle ? reinterpret_cast<Function*>(dlsym(handle, name)) : nullptr;
-}
-
 bool SetGSettings(GSettingsDesktop desktop, const std::string& path, WallpaperPlacement placement) {
-    const auto set = BackEnd<decltype(MosvSetGSettingsWallpaper)>(kGSettingsModule, "MosvSetGSettingsWallpaper");
+    const auto set = ProgramModuleFunction<decltype(MosvSetGSettingsWallpaper)>(kGSettingsModule, "MosvSetGSettingsWallpaper");
     return set && set(static_cast<int>(desktop), path.c_str(), static_cast<int>(placement)) != 0;
 }
 
@@ -56,11 +47,11 @@ bool SetOnDesktop(Desktop desktop, const std::string& path, WallpaperPlacement p
     case Desktop::Mate:
         return SetGSettings(GSettingsDesktop::Mate, path, placement);
     case Desktop::Xfce: {
-        const auto set = BackEnd<decltype(MosvSetXfceWallpaper)>(kXfceModule, "MosvSetXfceWallpaper");
+        const auto set = ProgramModuleFunction<decltype(MosvSetXfceWallpaper)>(kXfceModule, "MosvSetXfceWallpaper");
         return set && set(path.c_str(), static_cast<int>(placement)) != 0;
     }
     case Desktop::Kde: {
-        const auto set = BackEnd<decltype(MosvSetKdeWallpaper)>(kKdeModule, "MosvSetKdeWallpaper");
+        const auto set = ProgramModuleFunction<decltype(MosvSetKdeWallpaper)>(kKdeModule, "MosvSetKdeWallpaper");
         return set && set(path.c_str(), static_cast<int>(placement)) != 0;
     }
     case Desktop::Lxqt:
@@ -79,7 +70,7 @@ bool RootWindowIsSeen(std::optional<Desktop> desktop) {
 }
 
 bool SetRootWindow(Picture& picture, WallpaperPlacement placement) {
-    const auto set = BackEnd<decltype(MosvSetX11Wallpaper)>(kX11Module, "MosvSetX11Wallpaper");
+    const auto set = ProgramModuleFunction<decltype(MosvSetX11Wallpaper)>(kX11Module, "MosvSetX11Wallpaper");
     if (!set) return false;
     const Bitmap pixels = picture.ToBitmap();
     return set(pixels.ScanLine(0), pixels.Width(), pixels.Height(), static_cast<int>(placement)) != 0;

@@ -1,7 +1,5 @@
 #include "ErrorBox.h"
 
-#include <dlfcn.h>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -23,11 +21,7 @@ bool DisplayAvailable() {
 
 /// The box's module, loaded on the first box and kept: Qt does not survive unloading.
 decltype(&MosvShowErrorBox) QtBox() {
-    static const auto show = []() -> decltype(&MosvShowErrorBox) {
-        void* handle = LoadProgramModule(kErrorBoxModule);
-        if (!handle) return nullptr;
-        return reinterpret_cast<decltype(&MosvShowErrorBox)>(dlsym(handle, "MosvShowErrorBox"));
-    }();
+    static const auto show = ProgramModuleFunction<decltype(MosvShowErrorBox)>(kErrorBoxModule, "MosvShowErrorBox");
     return show;
 }
 

@@ -18,6 +18,7 @@ std::string ProgramFileFolder() {
     return program.empty() ? "." : ExtractFileDir(program);
 }
 
-void* LoadProgramModule(const char* fileName) {
-    return dlopen((ProgramFileFolder() + "/" + fileName).c_str(), RTLD_NOW | RTLD_LOCAL);
+void* ProgramModuleSymbol(const char* fileName, const char* name) {
+    void* module = dlopen((ProgramFileFolder() + "/" + fileName).c_str(), RTLD_NOW | RTLD_LOCAL);
+    return module ? dlsym(module, name) : nullptr;
 }

@@ -9,8 +9,14 @@ std::string ProgramFile();
 /// that it needs lie; "." when the system will not name the file.
 std::string ProgramFileFolder();
 
-/// Loads the module `fileName` from the running program's folder with every symbol
-/// resolved at once and kept to itself, for the rest of the process: the libraries that
-/// modules link (Qt, GLib) do not survive being unloaded. Null when it is missing or
-/// does not load; loading it again gives the same handle.
-void* LoadProgramModule(const char* fileName);
+/// The function `name` of the module `fileName` in the running program's folder. The
+/// module is loaded with every symbol resolved at once and kept to itself, for the rest of
+/// the process: the libraries that modules link (Qt, GLib) do not survive being unloaded.
+/// Null when the module is missing, does not load or lacks the function; asking again
+/// finds the module already loaded.
+void* ProgramModuleSymbol(const char* fileName, const char* name);
+
+template <typename Function>
+Function* ProgramModuleFunction(const char* fileName, const char* name) {
+    return reinterpret_cast<Function*>(ProgramModuleSymbol(fileName, name));
+}
