@@ -25,8 +25,7 @@ void TImageShelf::PickImageFile(std::string& FileName) {
         Name = FFileList[I];
         std::unique_ptr<Picture> Loaded;
         try {
-            Loaded = OpenPicture(Name);
-            if (Loaded->DataChecked() == DataCheck::OnLoading) DecodeWithoutKeeping(*Loaded);
+            Loaded = LoadPicture(Name);
         } catch (...) {
             // Not a picture after all: forget it, so it is not drawn again. The last entry
             // takes its place rather than all behind it moving up: the next draw is again
