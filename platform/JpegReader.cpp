@@ -4,12 +4,12 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <exception>
 
 #include <jpeglib.h>
 #include <jerror.h>
 
 #include "PictureFile.h"
+#include "pictures/CallbackFailure.h"
 #include "pictures/JpegFileSource.h"
 
 namespace {
@@ -187,32 +187,23 @@ private:
     void DecodeWindow(const Rect& window, RowTarget& target) override {
         struct Context {
             RowTarget& target;
-            std::exception_ptr failure;
-        } context{target, nullptr};
+            CallbackFailure failure;
+        } context{target, {}};
         JpegJob job;
         job.file = file_->StreamFromStart();
         job.decode = true;
         job.width = Width();
         job.height = Height();
         job.window = window;
-        job.rowFor = [](void* c, int y) noexcept -> unsigned char* {
+        job.rowFor = [](void* c, int y) noexcept {
             auto& context = *static_cast<Context*>(c);
-            try {
-                return context.target.Row(y);
-            } catch (...) {
-                context.failure = std::current_exception();
-                return nullptr;
-            }
+            unsigned char* row = nullptr;
+            context.failure.Run([&] { row = context.target.Row(y); });
+            return row;
         };
         job.rowDone = [](void* c, int y) noexcept {
             auto& context = *static_cast<Context*>(c);
-            try {
-                context.target.Done(y);
-                return true;
-            } catch (...) {
-                context.failure = std::current_exception();
-                return false;
-            }
+            return context.failure.Run([&] { context.target.Done(y); });
         };
         job.context = &context;
         switch (RunJpeg(job)) {
@@ -221,7 +212,7 @@ private:
             case JpegOutcome::Failed:
                 RaiseJpegError(Path(), job);
             case JpegOutcome::Stopped:
-                std::rethrow_exception(context.failure);
+                context.failure.Rethrow();
         }
     }
 

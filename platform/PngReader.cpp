@@ -2,12 +2,12 @@
 
 #include <cstdio>
 #include <cstring>
-#include <exception>
 #include <vector>
 
 #include <png.h>
 
 #include "PictureFile.h"
+#include "pictures/CallbackFailure.h"
 
 namespace {
 
@@ -137,19 +137,7 @@ private:
         const Rect& window;
         std::unique_ptr<HeldRows> held;
         std::vector<unsigned char> scratch;
-        std::exception_ptr failure;
-
-        // Runs `step`, keeping its exception for after libpng has been left.
-        template <typename Step>
-        bool Guard(Step step) noexcept {
-            try {
-                step();
-                return true;
-            } catch (...) {
-                failure = std::current_exception();
-                return false;
-            }
-        }
+        CallbackFailure failure;
     };
 
     void Decode(RowTarget& target) override { DecodeWindow(Rect{0, 0, Width(), Height()}, target); }
@@ -157,7 +145,7 @@ private:
     // A picture that is not interlaced hands over every row as it comes; an interlaced
     // one holds only the window's rows until its last pass.
     void DecodeWindow(const Rect& window, RowTarget& target) override {
-        Context context{target, Width(), window, nullptr, {}, nullptr};
+        Context context{target, Width(), window, nullptr, {}, {}};
         PngJob job;
         job.file = file_->StreamFromStart();
         job.decode = true;
@@ -166,17 +154,17 @@ private:
         job.rowFor = [](void* c, png_uint_32 y) noexcept {
             auto& context = *static_cast<Context*>(c);
             unsigned char* row = nullptr;
-            context.Guard([&] { row = context.target.Row(static_cast<int>(y)); });
+            context.failure.Run([&] { row = context.target.Row(static_cast<int>(y)); });
             return row;
         };
         job.rowDone = [](void* c, png_uint_32 y) noexcept {
             auto& context = *static_cast<Context*>(c);
-            return context.Guard([&] { context.target.Done(static_cast<int>(y)); });
+            return context.failure.Run([&] { context.target.Done(static_cast<int>(y)); });
         };
         job.holdRows = [](void* c) noexcept {
             auto& context = *static_cast<Context*>(c);
             unsigned char* scratch = nullptr;
-            context.Guard([&] {
+            context.failure.Run([&] {
                 context.held = std::make_unique<HeldRows>(context.window);
                 context.scratch.resize(static_cast<std::size_t>(context.width) * 3);
                 scratch = context.scratch.data();
@@ -192,7 +180,7 @@ private:
         };
         job.heldRowsDone = [](void* c) noexcept {
             auto& context = *static_cast<Context*>(c);
-            return context.Guard([&] { context.held->HandOut(context.target); });
+            return context.failure.Run([&] { context.held->HandOut(context.target); });
         };
         job.context = &context;
         switch (RunPng(job)) {
@@ -201,7 +189,7 @@ private:
             case PngOutcome::Failed:
                 RaisePngError(Path(), job.message);
             case PngOutcome::Stopped:
-                std::rethrow_exception(context.failure);
+                context.failure.Rethrow();
         }
     }
 
