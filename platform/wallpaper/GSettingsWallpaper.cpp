@@ -5,6 +5,8 @@
 #include <gio/gsettingsbackend.h>
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "WallpaperModules.h"
 
@@ -51,10 +53,36 @@ bool SettingsAreKept() {
            std::strcmp(type, "GNullSettingsBackend") != 0;
 }
 
+/// Whether `key` would take `text`. GLib itself answers a value the key refuses with a
+/// message on standard error, after the keys set before it have changed.
+bool Accepts(GSettingsSchema* schema, GSettings* settings, const char* key, const char* text) {
+    // A string value holds UTF-8 only; a plain path need not be.
+    if (!g_utf8_validate(text, -1, nullptr)) return false;
+    g_autoptr(GVariant) value = g_variant_ref_sink(g_variant_new_string(text));
+    g_autoptr(GSettingsSchemaKey) schemaKey = g_settings_schema_get_key(schema, key);
+    return g_variant_is_of_type(value, g_settings_schema_key_get_value_type(schemaKey)) &&
+           g_settings_schema_key_range_check(schemaKey, value) && g_settings_is_writable(settings, key);
+}
+
+/// While it lives, what GLib and the settings store's modules would print is dropped: the
+/// result alone tells whether the desktop took the picture.
+class QuietGLib {
+public:
+    QuietGLib() : previous_(g_log_set_default_handler(Drop, nullptr)) {}
+    ~QuietGLib() { g_log_set_default_handler(previous_, nullptr); }
+    QuietGLib(const QuietGLib&) = delete;
+    QuietGLib& operator=(const QuietGLib&) = delete;
+
+private:
+    static void Drop(const char*, GLogLevelFlags, const char*, gpointer) {}
+    GLogFunc previous_;
+};
+
 }  // namespace
 
 bool SetGSettingsWallpaper(GSettingsDesktop desktop, const std::string& path,
                            WallpaperPlacement placement) {
+    const QuietGLib quiet;
     const BackgroundKeys keys = KeysOf(desktop);
     // A schema that is not installed makes g_settings_new abort the process: look first.
     GSettingsSchemaSource* source = g_settings_schema_source_get_default();
@@ -64,17 +92,26 @@ bool SetGSettingsWallpaper(GSettingsDesktop desktop, const std::string& path,
         !g_settings_schema_has_key(schema, "picture-options") || !SettingsAreKept())
         return false;
 
+    // Percent-encoded, so a URI is valid UTF-8 whatever bytes the path holds.
     g_autofree char* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
     if (!uri) return false;
     const char* picture = keys.pictureIsUri ? uri : path.c_str();
 
+    std::vector<std::pair<const char*, const char*>> values{
+        {keys.pictureKey, picture}, {"picture-options", PictureOption(placement)}};
+    if (keys.darkPictureKey && g_settings_schema_has_key(schema, keys.darkPictureKey))
+        values.emplace_back(keys.darkPictureKey, picture);
+
+    // Every value is checked before any key changes, and the keys change in one write, so
+    // the desktop never shows the new placement with the old picture.
     g_autoptr(GSettings) settings = g_settings_new_full(schema, nullptr, nullptr);
-    bool written = g_settings_set_string(settings, "picture-options", PictureOption(placement)) &&
-                   g_settings_set_string(settings, keys.pictureKey, picture);
-    if (written && keys.darkPictureKey && g_settings_schema_has_key(schema, keys.darkPictureKey))
-        written = g_settings_set_string(settings, keys.darkPictureKey, picture);
+    for (const auto& [key, text] : values)
+        if (!Accepts(schema, settings, key, text)) return false;
+    g_settings_delay(settings);
+    for (const auto& [key, text] : values) g_settings_set_string(settings, key, text);
+    g_settings_apply(settings);
     g_settings_sync();
-    return written;
+    return true;
 }
 
 extern "C" int MosvSetGSettingsWallpaper(int desktop, const char* path, int placement) {

@@ -12,8 +12,9 @@ enum class GSettingsDesktop {
 };
 
 /// Makes the picture at the absolute `path` the desktop's background with `placement`,
-/// and returns once the settings are written. False when the desktop's schema is not
-/// installed, settings would not be kept (no persistent settings store), or a key
-/// refuses its value.
+/// changing its keys together, and returns once the settings are written. False, with no
+/// key changed and nothing printed, when the desktop's schema is not installed, settings
+/// would not be kept (no persistent settings store), or a key would refuse its value (a
+/// plain path that is not UTF-8, a locked key).
 bool SetGSettingsWallpaper(GSettingsDesktop desktop, const std::string& path,
                            WallpaperPlacement placement);
