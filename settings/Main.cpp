@@ -48,14 +48,15 @@ QList<QUrl> DroppedFiles(const QMimeData& data) {
     return files;
 }
 
-/// Right and Up raise a bar's value, Left and Down lower it. Qt's scroll bar turns its
-/// arrow keys the other way round; its page keys, Home, End and the mouse are left to it.
-bool RaisedOrLoweredByArrow(QScrollBar& bar, const QKeyEvent& key) {
+/// Left and Up lower a bar's value, Right and Down raise it, as PageUp lowers it and
+/// PageDown raises it. Qt's scroll bar turns Left and Right the other way round; its page
+/// keys, Home, End and the mouse are left to it.
+bool LoweredOrRaisedByArrow(QScrollBar& bar, const QKeyEvent& key) {
     switch (key.key()) {
-        case Qt::Key_Right:
-        case Qt::Key_Up: bar.triggerAction(QAbstractSlider::SliderSingleStepAdd); return true;
         case Qt::Key_Left:
-        case Qt::Key_Down: bar.triggerAction(QAbstractSlider::SliderSingleStepSub); return true;
+        case Qt::Key_Up: bar.triggerAction(QAbstractSlider::SliderSingleStepSub); return true;
+        case Qt::Key_Right:
+        case Qt::Key_Down: bar.triggerAction(QAbstractSlider::SliderSingleStepAdd); return true;
         default: return false;
     }
 }
@@ -205,7 +206,7 @@ void TfrmMain::edtSizeExit() {
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     if ((watched == ui.srbXY || watched == ui.srbSize) && event->type() == QEvent::KeyPress &&
-        RaisedOrLoweredByArrow(*static_cast<QScrollBar*>(watched), *static_cast<QKeyEvent*>(event)))
+        LoweredOrRaisedByArrow(*static_cast<QScrollBar*>(watched), *static_cast<QKeyEvent*>(event)))
         return true;
     // Leaving the edit for another control, not the window losing the focus, ends an entry.
     if (watched == ui.edtSize && event->type() == QEvent::FocusOut) {
