@@ -20,6 +20,7 @@
 #include "StandardLibrary.h"
 #include "UCommon.h"
 #include "UDlgRotateNum.h"
+#include "WhileBusy.h"
 
 namespace {
 
@@ -269,7 +270,8 @@ void TfrmMain::SaveSettings() {
         ui.edtImageFolder->setFocus();
         Abort();
     }
-    if (ui.rdbDLL->isChecked()) CheckTransformDll(edtDllBytes.Bytes(*ui.edtDll));
+    // A slow plug-in must not freeze the window: it goes on painting while it waits.
+    if (ui.rdbDLL->isChecked()) CheckTransformDll(edtDllBytes.Bytes(*ui.edtDll), RunWhileBusy);
 
     FReg->ImageSource = ui.rdbImageFile->isChecked() ? isFile : isFolder;
     FReg->BmpFileName = edtFileNameBytes.Bytes(*ui.edtFileName);
