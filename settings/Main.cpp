@@ -20,6 +20,7 @@
 #include "StandardLibrary.h"
 #include "UCommon.h"
 #include "UDlgRotateNum.h"
+#include "WhileBusy.h"
 
 namespace {
 
@@ -48,14 +49,15 @@ QList<QUrl> DroppedFiles(const QMimeData& data) {
     return files;
 }
 
-/// Right and Up raise a bar's value, Left and Down lower it. Qt's scroll bar turns its
-/// arrow keys the other way round; its page keys, Home, End and the mouse are left to it.
-bool RaisedOrLoweredByArrow(QScrollBar& bar, const QKeyEvent& key) {
+/// Left and Up lower a bar's value, Right and Down raise it, as PageUp lowers it and
+/// PageDown raises it. Qt's scroll bar turns Left and Right the other way round; its page
+/// keys, Home, End and the mouse are left to it.
+bool LoweredOrRaisedByArrow(QScrollBar& bar, const QKeyEvent& key) {
     switch (key.key()) {
-        case Qt::Key_Right:
-        case Qt::Key_Up: bar.triggerAction(QAbstractSlider::SliderSingleStepAdd); return true;
         case Qt::Key_Left:
-        case Qt::Key_Down: bar.triggerAction(QAbstractSlider::SliderSingleStepSub); return true;
+        case Qt::Key_Up: bar.triggerAction(QAbstractSlider::SliderSingleStepSub); return true;
+        case Qt::Key_Right:
+        case Qt::Key_Down: bar.triggerAction(QAbstractSlider::SliderSingleStepAdd); return true;
         default: return false;
     }
 }
@@ -205,7 +207,7 @@ void TfrmMain::edtSizeExit() {
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     if ((watched == ui.srbXY || watched == ui.srbSize) && event->type() == QEvent::KeyPress &&
-        RaisedOrLoweredByArrow(*static_cast<QScrollBar*>(watched), *static_cast<QKeyEvent*>(event)))
+        LoweredOrRaisedByArrow(*static_cast<QScrollBar*>(watched), *static_cast<QKeyEvent*>(event)))
         return true;
     // Leaving the edit for another control, not the window losing the focus, ends an entry.
     if (watched == ui.edtSize && event->type() == QEvent::FocusOut) {
@@ -268,7 +270,8 @@ void TfrmMain::SaveSettings() {
         ui.edtImageFolder->setFocus();
         Abort();
     }
-    if (ui.rdbDLL->isChecked()) CheckTransformDll(edtDllBytes.Bytes(*ui.edtDll));
+    // A slow plug-in must not freeze the window: it goes on painting while it waits.
+    if (ui.rdbDLL->isChecked()) CheckTransformDll(edtDllBytes.Bytes(*ui.edtDll), RunWhileBusy);
 
     FReg->ImageSource = ui.rdbImageFile->isChecked() ? isFile : isFolder;
     FReg->BmpFileName = edtFileNameBytes.Bytes(*ui.edtFileName);

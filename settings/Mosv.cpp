@@ -6,12 +6,17 @@
 #include <memory>
 
 #include "ApplicationLook.h"
+#include "ErrorBox.h"
+#include "ErrorDialog.h"
 #include "Main.h"
 #include "RunHandler.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     ApplyApplicationLook();
+    // The program draws its error boxes with its own Qt, so that they show even where the
+    // error box's module is missing from its folder.
+    SetErrorBoxPresenter(ShowErrorDialog);
     // The program's title, which the about box shows; it equals the window's caption.
     QApplication::setApplicationName(QStringLiteral("壁紙にもルミヴェクサ"));
     QFont font;

@@ -109,11 +109,11 @@ void ShowErrorByCode(std::int32_t Code, const std::string& Detail) {
 }
 
 // The host has unloaded the library and ended before any box opens.
-void CheckTransformDll(const std::string& FileName) {
+void CheckTransformDll(const std::string& FileName, const HostWaiter& waitForHost) {
     std::int32_t code = 0;
     std::string detail;
     std::int32_t answer = 0;
-    {
+    const auto askHost = [&] {
         PluginSession library(FileName, PluginSession::Calls::Marker);
         if (!library.Loaded()) {
             code = ecDllLoadFailed;
@@ -125,7 +125,11 @@ void CheckTransformDll(const std::string& FileName) {
             answer = library.Marker();
             library.Finish();
         }
-    }
+    };
+    if (waitForHost)
+        waitForHost(askHost);
+    else
+        askHost();
     if (code != 0) {
         ShowErrorByCode(code, detail);
         Abort();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "ErrorCodes.h"
@@ -59,4 +60,10 @@ void ShowErrorByCode(std::int32_t Code, const std::string& Detail);
 /// caller's step with the silent EAbort; a marker whose second answer is not 1 is only
 /// shown (code 13) and the call returns. An exception that the library raises, and any
 /// fault of its code, reaches the caller as an Exception once the host has ended.
-void CheckTransformDll(const std::string& FileName);
+///
+/// The host may take up to its time limit. A caller with windows passes `waitForHost`,
+/// which runs the work that waits for the host and returns once it has ended, passing on
+/// its exception; without it the work runs in place. The boxes are shown by the calling
+/// thread after that work, never inside it.
+using HostWaiter = std::function<void(const std::function<void()>& work)>;
+void CheckTransformDll(const std::string& FileName, const HostWaiter& waitForHost = {});

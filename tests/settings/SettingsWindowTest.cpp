@@ -178,7 +178,8 @@ TEST_F(SettingsWindow, TheSizeEditReachesTheBarWhenItLosesTheFocus) {
     EXPECT_EQ(Text(edtSize), "40");
 }
 
-TEST_F(SettingsWindow, RightAndUpRaiseABarLeftAndDownLowerItAndTheOtherKeysStayAsTheyWere) {
+// Up lowers a bar's value and Down raises it, as PageUp and PageDown do.
+TEST_F(SettingsWindow, LeftAndUpLowerABarRightAndDownRaiseItAndTheOtherKeysStayAsTheyWere) {
     Store([](TMosvReg& reg) {
         reg.Size = 18;
         reg.XY = 0;
@@ -189,11 +190,12 @@ TEST_F(SettingsWindow, RightAndUpRaiseABarLeftAndDownLowerItAndTheOtherKeysStayA
         Qt::Key key;
         int after;
     } cases[] = {
-        {"srbSize", Qt::Key_Right, 19}, {"srbSize", Qt::Key_Up, 19},     {"srbSize", Qt::Key_Left, 17},
-        {"srbSize", Qt::Key_Down, 17},  {"srbSize", Qt::Key_PageUp, 14}, {"srbSize", Qt::Key_PageDown, 22},
-        {"srbSize", Qt::Key_Home, 8},   {"srbSize", Qt::Key_End, 64},    {"srbXY", Qt::Key_Right, 1},
-        {"srbXY", Qt::Key_Up, 1},       {"srbXY", Qt::Key_Left, -1},     {"srbXY", Qt::Key_Down, -1},
-        {"srbXY", Qt::Key_Home, -5},    {"srbXY", Qt::Key_End, 5},
+        {"srbSize", Qt::Key_Left, 17},   {"srbSize", Qt::Key_Up, 17},     {"srbSize", Qt::Key_Right, 19},
+        {"srbSize", Qt::Key_Down, 19},   {"srbSize", Qt::Key_PageUp, 14}, {"srbSize", Qt::Key_PageDown, 22},
+        {"srbSize", Qt::Key_Home, 8},    {"srbSize", Qt::Key_End, 64},    {"srbXY", Qt::Key_Left, -1},
+        {"srbXY", Qt::Key_Up, -1},       {"srbXY", Qt::Key_Right, 1},     {"srbXY", Qt::Key_Down, 1},
+        {"srbXY", Qt::Key_PageUp, -1},   {"srbXY", Qt::Key_PageDown, 1},  {"srbXY", Qt::Key_Home, -5},
+        {"srbXY", Qt::Key_End, 5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.bar) + " " + QKeySequence(c.key).toString().toStdString());

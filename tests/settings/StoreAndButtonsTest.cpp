@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <cerrno>
@@ -18,6 +20,7 @@
 
 #include "Bitmap.h"
 #include "BmpWriter.h"
+#include "ErrorBox.h"
 #include "FaultyPlugins.h"
 #include "PluginScript.h"
 #include "StartedScripts.h"
@@ -42,16 +45,17 @@ protected:
     }
     /// Opens the window on a record that names "before.so", in plug-in mode with `library`
     /// typed in, and forgets the boxes so far.
-    void OpenInPlugInMode(const std::string& library) {
+    TfrmMain& OpenInPlugInMode(const std::string& library) {
         recorder.boxes.clear();
         Store([](TMosvReg& reg) {
             reg.ImageSource = isFolder;
             reg.ImageFolderName = "/";
             reg.DllFileName = "before.so";
         });
-        Open();
+        TfrmMain& window = Open();
         Find<QRadioButton>("rdbDLL")->click();
         SetText("edtDll", library);
+        return window;
     }
 
     TempFolder pictures;
@@ -263,6 +267,62 @@ TEST_F(StoreAndButtons, APlugInThatFaultsInTheMarkerCheckIsShownStoresNothingAnd
         EXPECT_EQ(Stored("DllFileName"), sound);
         Destroy();
     }
+}
+
+// The window goes on while a slow plug-in is checked; keys, accelerators and clicks made
+// meanwhile do nothing, then or afterwards; the outcome is the check's as ever.
+TEST_F(StoreAndButtons, WhileASlowPlugInIsCheckedTheWindowGoesOnAndWhatTheUserDoesIsDropped) {
+    const std::string library = TestPluginPath("slow_marker");
+    TfrmMain& window = OpenInPlugInMode(library);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QWindow* screen = window.windowHandle();
+    QLineEdit* edtOutFile = Find<QLineEdit>("edtOutFile");
+    const QString outFile = edtOutFile->text();
+    QPushButton* bbnExit = Find<QPushButton>("bbnExit");
+    const QPoint onExit = bbnExit->mapTo(&window, bbnExit->rect().center());
+    const auto typeAndClickExit = [&] {
+        edtOutFile->setFocus();
+        QTest::keyClick(screen, Qt::Key_Q);
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) QTest::keyClick(screen, key);
+        QTest::keyClick(screen, Qt::Key_X, Qt::AltModifier);
+        QTest::mouseClick(screen, Qt::LeftButton, Qt::NoModifier, onExit);
+    };
+
+    int busyTicks = 0;
+    QTimer ticker(&window);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const QCursor* cursor = QApplication::overrideCursor();
+        if (cursor && cursor->shape() == Qt::WaitCursor && ++busyTicks == 1) typeAndClickExit();
+    });
+    ticker.start(20);
+    std::vector<std::string> boxesShownBusyOrOffTheWindowThread;
+    SetErrorBoxPresenter([&](const std::string& text) {
+        recorder.boxes.push_back(text);
+        if (QApplication::overrideCursor() || QThread::currentThread() != window.thread())
+            boxesShownBusyOrOffTheWindowThread.push_back(text);
+    });
+    Click("bbnUpdate");
+    QApplication::processEvents();
+    ticker.stop();
+
+    EXPECT_GE(busyTicks, 2) << "the window's timer ran during the check";
+    EXPECT_FALSE(QApplication::overrideCursor());
+    EXPECT_TRUE(window.isVisible()) << "neither Enter, Esc, Alt+X nor a click on Exit acted";
+    EXPECT_EQ(edtOutFile->text(), outFile) << "the typed key reached no edit";
+    EXPECT_EQ(recorder.boxes, std::vector<std::string>{"このDLLは使えません。:13\nこのDLLは使えません。"});
+    EXPECT_TRUE(boxesShownBusyOrOffTheWindowThread.empty());
+    EXPECT_EQ(Stored("DllFileName"), library);
+    EXPECT_EQ(Stored("TransType"), "2");
+
+    // The same keys and click act once the check is over.
+    recorder.boxes.clear();
+    edtOutFile->setFocus();
+    QTest::keyClick(screen, Qt::Key_Q);
+    EXPECT_EQ(edtOutFile->text(), outFile + "q");
+    QTest::mouseClick(screen, Qt::LeftButton, Qt::NoModifier, onExit);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(recorder.boxes.empty());
 }
 
 TEST_F(StoreAndButtons, OKStoresAndClosesExceptAfterAFailedCheck) {
