@@ -11,7 +11,8 @@ enum TWallpaperStyle : std::uint8_t {
 };
 
 /// Stores Style as the desktop's "TileWallpaper" and "Wallpaperstyle" values in one write,
-/// then makes FileName the desktop wallpaper. True when the desktop took the picture; the
-/// two values stay written either way. A registry failure raises before the wallpaper is
-/// touched.
+/// then makes FileName the desktop wallpaper. True when the desktop took the picture; false
+/// when there is no desktop to set; the two values stay written either way. A registry
+/// failure raises before the wallpaper is touched; a desktop that did not take the picture
+/// raises EDesktopWallpaper with the reason.
 bool SetWallpaper(const std::string& FileName, TWallpaperStyle Style);

@@ -1,12 +1,14 @@
 #include "DesktopWallpaper.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
 
 #include "BmpReader.h"
-#include "Exceptions.h"
+#include "ForkedCall.h"
 #include "ProgramFile.h"
 #include "RegistryKey.h"
 #include "wallpaper/CurrentDesktop.h"
@@ -17,6 +19,17 @@
 namespace {
 
 const char kDesktopSection[] = "Desktop";
+
+// What the child that asks the desktop answers: the picture was taken, refused, or a
+// module is missing (followed by its file name).
+const char kTook[] = "1";
+const char kRefused[] = "0";
+const char kModuleMissing = 'M';
+
+/// A back-end's module that does not load; raised inside the child.
+struct MissingModule {
+    const char* file;
+};
 
 /// The placement that the stored pair of style values means on the other OS.
 WallpaperPlacement StoredPlacement(const RegistryKey& controlPanel) {
@@ -32,9 +45,16 @@ std::string EnvironmentValue(const char* name) {
     return value ? value : "";
 }
 
+template <typename Function>
+Function* BackEnd(const char* module, const char* name) {
+    Function* function = ProgramModuleFunction<Function>(module, name);
+    if (!function) throw MissingModule{module};
+    return function;
+}
+
 bool SetGSettings(GSettingsDesktop desktop, const std::string& path, WallpaperPlacement placement) {
-    const auto set = ProgramModuleFunction<decltype(MosvSetGSettingsWallpaper)>(kGSettingsModule, "MosvSetGSettingsWallpaper");
-    return set && set(static_cast<int>(desktop), path.c_str(), static_cast<int>(placement)) != 0;
+    const auto set = BackEnd<decltype(MosvSetGSettingsWallpaper)>(kGSettingsModule, "MosvSetGSettingsWallpaper");
+    return set(static_cast<int>(desktop), path.c_str(), static_cast<int>(placement)) != 0;
 }
 
 /// Sets the wallpaper through the desktop's own interface.
@@ -46,14 +66,12 @@ bool SetOnDesktop(Desktop desktop, const std::string& path, WallpaperPlacement p
         return SetGSettings(GSettingsDesktop::Cinnamon, path, placement);
     case Desktop::Mate:
         return SetGSettings(GSettingsDesktop::Mate, path, placement);
-    case Desktop::Xfce: {
-        const auto set = ProgramModuleFunction<decltype(MosvSetXfceWallpaper)>(kXfceModule, "MosvSetXfceWallpaper");
-        return set && set(path.c_str(), static_cast<int>(placement)) != 0;
-    }
-    case Desktop::Kde: {
-        const auto set = ProgramModuleFunction<decltype(MosvSetKdeWallpaper)>(kKdeModule, "MosvSetKdeWallpaper");
-        return set && set(path.c_str(), static_cast<int>(placement)) != 0;
-    }
+    case Desktop::Xfce:
+        return BackEnd<decltype(MosvSetXfceWallpaper)>(kXfceModule, "MosvSetXfceWallpaper")(
+                   path.c_str(), static_cast<int>(placement)) != 0;
+    case Desktop::Kde:
+        return BackEnd<decltype(MosvSetKdeWallpaper)>(kKdeModule, "MosvSetKdeWallpaper")(
+                   path.c_str(), static_cast<int>(placement)) != 0;
     case Desktop::Lxqt:
         return SetDesktopProgramWallpaper("pcmanfm-qt", path, placement);
     case Desktop::Lxde:
@@ -70,10 +88,56 @@ bool RootWindowIsSeen(std::optional<Desktop> desktop) {
 }
 
 bool SetRootWindow(Picture& picture, WallpaperPlacement placement) {
-    const auto set = ProgramModuleFunction<decltype(MosvSetX11Wallpaper)>(kX11Module, "MosvSetX11Wallpaper");
-    if (!set) return false;
+    const auto set = BackEnd<decltype(MosvSetX11Wallpaper)>(kX11Module, "MosvSetX11Wallpaper");
     const Bitmap pixels = picture.ToBitmap();
     return set(pixels.ScanLine(0), pixels.Width(), pixels.Height(), static_cast<int>(placement)) != 0;
+}
+
+/// Where to put the wallpaper: the desktop's interface, then the root window if it
+/// stands in.
+struct Target {
+    std::optional<Desktop> desktop;
+    bool rootWindow;
+};
+
+/// The child's answer (kTook, kRefused, or kModuleMissing and the file).
+std::string SetOnTarget(const Target& target, const std::string& path, Picture& picture,
+                        WallpaperPlacement placement) {
+    try {
+        bool applied = target.desktop && SetOnDesktop(*target.desktop, path, placement);
+        if (!applied && target.rootWindow) applied = SetRootWindow(picture, placement);
+        return applied ? kTook : kRefused;
+    } catch (const MissingModule& missing) {
+        return kModuleMissing + std::string(missing.file);
+    }
+}
+
+std::string ModuleMessage(const std::string& file) {
+    const std::string path = ProgramFileFolder() + "/" + file;
+    return "壁紙の設定に必要なモジュール " + path +
+           (access(path.c_str(), F_OK) == 0 ? " を読み込めません。" : " が見つかりません。");
+}
+
+/// Asks the desktop from a child process: the libraries of its interface stay out of this
+/// program, and whatever the desktop does, this program waits only until the limit.
+void SetWithinLimit(const Target& target, const std::string& path, Picture& picture,
+                    WallpaperPlacement placement) {
+    const auto deadline =
+        ForkedCall::Clock::now() + LimitShortenedForTests(kDesktopTimeLimit, kDesktopTimeLimitVariable);
+    std::optional<std::string> answer;
+    try {
+        ForkedCall call([&](int answerEnd) {
+            const std::string said = SetOnTarget(target, path, picture, placement);
+            return write(answerEnd, said.data(), said.size()) == static_cast<ssize_t>(said.size()) ? 0 : 1;
+        });
+        answer = call.Answer(deadline);
+    } catch (const Exception& e) {
+        throw EDesktopWallpaper(std::string(kDesktopRefused) + "\n" + e.Message());
+    }
+    if (!answer) throw EDesktopWallpaper(kDesktopDidNotAnswer);
+    if (*answer == kTook) return;
+    if (!answer->empty() && answer->front() == kModuleMissing) throw EDesktopWallpaper(ModuleMessage(answer->substr(1)));
+    throw EDesktopWallpaper(kDesktopRefused);
 }
 
 }  // namespace
@@ -88,12 +152,14 @@ bool SetDesktopWallpaper(const std::string& file) {
         RegistryKey controlPanel("Control Panel");
         const WallpaperPlacement placement = StoredPlacement(controlPanel);
 
-        const std::optional<Desktop> desktop = DesktopOf(EnvironmentValue("XDG_CURRENT_DESKTOP"));
-        bool applied = desktop && SetOnDesktop(*desktop, path, placement);
-        if (!applied && RootWindowIsSeen(desktop) && !EnvironmentValue("DISPLAY").empty())
-            applied = SetRootWindow(*picture, placement);
-        if (applied) controlPanel.WriteString(kDesktopSection, "Wallpaper", path);
-        return applied;
+        Target target{DesktopOf(EnvironmentValue("XDG_CURRENT_DESKTOP")), false};
+        target.rootWindow = RootWindowIsSeen(target.desktop) && !EnvironmentValue("DISPLAY").empty();
+        if (!target.desktop && !target.rootWindow) return false;
+        SetWithinLimit(target, path, *picture, placement);
+        controlPanel.WriteString(kDesktopSection, "Wallpaper", path);
+        return true;
+    } catch (const EDesktopWallpaper&) {
+        throw;
     } catch (const Exception&) {
         return false;
     } catch (const std::filesystem::filesystem_error&) {

@@ -2,7 +2,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
+#include "Exceptions.h"
+#include "ForkedCall.h"
 #include "ProgramFile.h"
 #include "qt/ErrorBoxModule.h"
 
@@ -19,10 +22,22 @@ bool DisplayAvailable() {
     return false;
 }
 
-/// The box's module, loaded on the first box and kept: Qt does not survive unloading.
-decltype(&MosvShowErrorBox) QtBox() {
-    static const auto show = ProgramModuleFunction<decltype(MosvShowErrorBox)>(kErrorBoxModule, "MosvShowErrorBox");
-    return show;
+/// Shows the box from a child process, so that neither Qt nor a display that does not
+/// answer holds this program; false when the box is not up within the time limit.
+bool ShowQtBox(const std::string& text) {
+    try {
+        ForkedCall box([&text](int shown) {
+            const auto show = ProgramModuleFunction<decltype(MosvShowErrorBox)>(kErrorBoxModule, "MosvShowErrorBox");
+            return show && show(text.c_str(), shown) ? 0 : 1;
+        });
+        const std::optional<std::string> up = box.Answer(ForkedCall::Clock::now() + kErrorBoxTimeLimit);
+        if (!up || up->empty()) return false;
+        // Up: now the user decides when it closes.
+        box.Wait();
+        return true;
+    } catch (const Exception&) {
+        return false;
+    }
 }
 
 }  // namespace
@@ -32,8 +47,7 @@ void ShowErrorBox(const std::string& text) {
         Presenter()(text);
         return;
     }
-    if (DisplayAvailable())
-        if (const auto show = QtBox(); show && show(text.c_str())) return;
+    if (DisplayAvailable() && ShowQtBox(text)) return;
     std::fprintf(stderr, "%s\n", text.c_str());
     std::fflush(stderr);
 }

@@ -2,7 +2,8 @@
 
 // The interface between SetDesktopWallpaper and the back-ends that need GIO or Xlib. Each
 // is a module beside the programs, loaded only when its desktop is the one to set, so a
-// run loads none of these libraries before it has a tile, and at most one back-end's.
+// run loads none of these libraries before it has a tile, and at most one back-end's,
+// and only in the child process that SetDesktopWallpaper asks the desktop from.
 // Each function returns 1 when the desktop took the picture, 0 when it did not or its
 // interface is not there. `placement` is a WallpaperPlacement, `path` an absolute path.
 

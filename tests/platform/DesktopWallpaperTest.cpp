@@ -109,7 +109,8 @@ TEST_F(DesktopWallpaper, GnomeGetsTheFullPathAsUri) {
 }
 
 // The desktops that draw their own window over the root get the wallpaper only through
-// their own interface; where it is missing nothing is recorded and the root stays alone.
+// their own interface; where it is missing or refuses, nothing is recorded, the root stays
+// alone and the caller learns why.
 TEST_F(DesktopWallpaper, DesktopsWithAWindowOfTheirOwnGetItThroughTheirInterfaceOnly) {
     XvfbServer server(kScreenWidth, kScreenHeight);
     Display* connection = XOpenDisplay(server.Name().c_str());
@@ -120,34 +121,56 @@ TEST_F(DesktopWallpaper, DesktopsWithAWindowOfTheirOwnGetItThroughTheirInterface
     PrivateSessionBus shellBus({MOSV_STANDIN_SHELL, script}), emptyBus;
     StoreStyle("1", "0");
 
+    enum Result { Set, Refused = 2 };
     const struct {
         const char* desktop;
         std::string busAddress, programs;
-        bool set;
+        Result result;
     } cases[] = {
-        {"KDE", shellBus.ReadyLine(), empty.Path(), true},
-        {"KDE", emptyBus.ReadyLine(), empty.Path(), false},
-        {"XFCE", "unix:path=" + Path("no-bus"), empty.Path(), false},
-        {"LXQt", emptyBus.ReadyLine(), withProgram.Path(), true},
-        {"LXQt", emptyBus.ReadyLine(), empty.Path(), false},
-        {"LXDE", emptyBus.ReadyLine(), withProgram.Path(), false},
+        {"KDE", shellBus.ReadyLine(), empty.Path(), Set},
+        {"KDE", emptyBus.ReadyLine(), empty.Path(), Refused},
+        {"XFCE", "unix:path=" + Path("no-bus"), empty.Path(), Refused},
+        {"LXQt", emptyBus.ReadyLine(), withProgram.Path(), Set},
+        {"LXQt", emptyBus.ReadyLine(), empty.Path(), Refused},
+        {"LXDE", emptyBus.ReadyLine(), withProgram.Path(), Refused},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.desktop) + (c.set ? " with" : " without") + " its interface");
+        SCOPED_TRACE(std::string(c.desktop) + (c.result == Set ? " with" : " without") + " its interface");
         RegistryKey("Control Panel").WriteString("Desktop", "Wallpaper", "none");
         const int result = RunInChild([&] {
             setenv("XDG_CURRENT_DESKTOP", c.desktop, 1);
             setenv("DBUS_SESSION_BUS_ADDRESS", c.busAddress.c_str(), 1);
             setenv("PATH", c.programs.c_str(), 1);
             setenv("DISPLAY", server.Name().c_str(), 1);
-            return SetDesktopWallpaper(tilePath_) ? 0 : 1;
+            try {
+                return SetDesktopWallpaper(tilePath_) ? Set : 1;
+            } catch (const EDesktopWallpaper& e) {
+                return e.Message() == kDesktopRefused ? Refused : 3;
+            }
         });
-        EXPECT_EQ(result, c.set ? 0 : 1);
-        EXPECT_EQ(RecordedWallpaper(), c.set ? tilePath_ : "none");
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(RecordedWallpaper(), c.result == Set ? tilePath_ : "none");
         EXPECT_EQ(RootPixmapProperty(connection, "_XROOTPMAP_ID"), static_cast<Pixmap>(None));
     }
     EXPECT_NE(WaitForFile(script).find("file://" + tilePath_), std::string::npos);
     XCloseDisplay(connection);
+}
+
+// A GNOME without its background settings, with no root window to stand in, refuses.
+TEST_F(DesktopWallpaper, GnomeWithoutItsSettingsRefuses) {
+    const int result = RunInChild([&] {
+        setenv("GSETTINGS_BACKEND", "keyfile", 1);
+        setenv("XDG_DATA_DIRS", desktop_.Folder().c_str(), 1);
+        setenv("XDG_CURRENT_DESKTOP", "GNOME", 1);
+        try {
+            SetDesktopWallpaper(tilePath_);
+            return 1;
+        } catch (const EDesktopWallpaper& e) {
+            return e.Message() == kDesktopRefused ? 0 : 2;
+        }
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(RecordedWallpaper(), "missing");
 }
 
 }  // namespace

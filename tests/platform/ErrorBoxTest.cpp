@@ -7,12 +7,15 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "StoppedListener.h"
 #include "TempFolder.h"
+#include "XvfbServer.h"
 
 namespace {
 
@@ -73,17 +76,6 @@ TEST_F(ErrorBox, AProgramWithoutWindowShowsAModalBoxThatClosesWithOk) {
     EXPECT_EQ(Recorded(), "1|キャンセル\n" + kExpected);
 }
 
-TEST_F(ErrorBox, AProgramWithWindowsShowsTheBoxInItsOwnApplication) {
-    int argc = 1;
-    char name[] = "Mosv";
-    char* argv[] = {name, nullptr};
-    QApplication application(argc, argv);
-    QTimer::singleShot(0, CloseTheBox);
-    ShowErrorBox(kText);
-    const std::string recorded = Recorded();
-    EXPECT_EQ(recorded.substr(recorded.find('\n') + 1), kExpected);
-}
-
 TEST_F(ErrorBox, WithoutAUsableDisplayTheTextGoesToStandardError) {
     {
         const ScopedEnvironment noDisplay("DISPLAY", nullptr);
@@ -97,6 +89,18 @@ TEST_F(ErrorBox, WithoutAUsableDisplayTheTextGoesToStandardError) {
     ShowErrorBox(kText);
     const std::string captured = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(captured.ends_with(std::string(kText) + "\n")) << captured;
+}
+
+TEST_F(ErrorBox, ADisplayThatNeverAnswersGivesTheTextOnStandardErrorSoon) {
+    XvfbServer server(64, 48);
+    const StoppedListener stopped(DisplaySocket(server.Name()));
+    const ScopedEnvironment display("DISPLAY", server.Name().c_str()), onDisplay("QT_QPA_PLATFORM", "xcb");
+    const auto start = std::chrono::steady_clock::now();
+    testing::internal::CaptureStderr();
+    ShowErrorBox(kText);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(kText) + "\n");
+    // The box's own limit, with a generous margin for a loaded machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kErrorBoxTimeLimit + std::chrono::seconds(10));
 }
 
 TEST_F(ErrorBox, AnInstalledPresenterReceivesTheTextInstead) {

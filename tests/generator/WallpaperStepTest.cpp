@@ -1,0 +1,97 @@
+// The generator's last step when the desktop does not take the tile: the run still ends
+// soon, with exit code 0 and the tile written, and says why the wallpaper is unchanged.
+
+// GoogleTest first: Xlib defines None and Bool as macros.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "Bitmap.h"
+#include "BmpWriter.h"
+#include "DesktopWallpaper.h"
+#include "IsolatedDesktop.h"
+#include "PrivateSessionBus.h"
+#include "RegistryKey.h"
+#include "StoppedListener.h"
+#include "TempFolder.h"
+#include "TimedRun.h"
+#include "XvfbServer.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The test's own shortened wait for the desktop, far below the product's.
+constexpr char kShortLimit[] = "2000";
+// Past this a run counts as hanging: the shortened wait, an error box that cannot reach a
+// stopped display, and a generous margin for a loaded machine.
+constexpr auto kBound = 25s;
+
+/// A picture, settings that put the plain kind's tile into the work folder, and no
+/// desktop until a test names one.
+class WallpaperStep : public ::testing::Test {
+protected:
+    WallpaperStep() {
+        Bitmap picture(32, 32);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32 * 3; ++x) picture.ScanLine(y)[x] = static_cast<std::uint8_t>(x * 5 + y);
+        SaveBitmapFile(picture, picture_);
+        RegistryKey settings("Software\\Ruv\\Mosaiva");
+        settings.WriteString("Settings", "UnitType", "5");
+        settings.WriteString("Settings", "OutBmpFileName", tile_);
+    }
+
+    /// Runs `generator` on the picture and expects the run to end in time, having written
+    /// the tile, recorded no wallpaper and said `message` on standard error.
+    void ExpectToldWithTile(const std::string& generator, const std::string& message) {
+        std::filesystem::remove(tile_);
+        const TimedOutcome outcome = RunWithin(2 * kBound, generator, {picture_});
+        EXPECT_EQ(outcome.program.exitCode, 0);
+        EXPECT_LT(outcome.took, kBound);
+        EXPECT_NE(outcome.program.errorText.find(message), std::string::npos) << outcome.program.errorText;
+        EXPECT_TRUE(std::filesystem::exists(tile_));
+        EXPECT_EQ(IsolatedDesktop::DesktopValue("Wallpaper"), "missing");
+    }
+
+    IsolatedDesktop desktop_;
+    TempFolder work_;
+    const std::string picture_ = work_ / "picture.bmp";
+    const std::string tile_ = work_ / "tile.bmp";
+    ScopedEnvironment noWayland_{"WAYLAND_DISPLAY", nullptr};
+    ScopedEnvironment shortLimit_{kDesktopTimeLimitVariable, kShortLimit};
+};
+
+TEST_F(WallpaperStep, ASessionBusThatNeverAnswersEndsTheRunInTime) {
+    PrivateSessionBus bus;
+    const StoppedListener stopped(SessionBusSocket(bus.ReadyLine()));
+    const ScopedEnvironment address("DBUS_SESSION_BUS_ADDRESS", bus.ReadyLine().c_str());
+    // The settings daemon's store, whose writes go over the bus, so its sync waits for it.
+    const ScopedEnvironment store("GSETTINGS_BACKEND", "dconf");
+    for (const char* name : {"KDE", "XFCE", "GNOME"}) {
+        SCOPED_TRACE(name);
+        const ScopedEnvironment desktop("XDG_CURRENT_DESKTOP", name);
+        ExpectToldWithTile(MOSV_EXE, kDesktopDidNotAnswer);
+    }
+}
+
+TEST_F(WallpaperStep, AnXServerThatNeverAnswersEndsTheRunInTime) {
+    XvfbServer server(64, 48);
+    const StoppedListener stopped(DisplaySocket(server.Name()));
+    const ScopedEnvironment display("DISPLAY", server.Name().c_str());
+    // Its error box cannot reach the display either and goes to standard error.
+    ExpectToldWithTile(MOSV_EXE, kDesktopDidNotAnswer);
+}
+
+TEST_F(WallpaperStep, AGeneratorWithoutItsModulesNamesTheMissingOne) {
+    XvfbServer server(64, 48);
+    const ScopedEnvironment display("DISPLAY", server.Name().c_str());
+    TempFolder alone;
+    const std::string generator = alone / "MosvExe";
+    std::filesystem::copy_file(MOSV_EXE, generator);
+    // Without its error box's module the text goes to standard error.
+    ExpectToldWithTile(generator, alone / "mosv_wallpaper_x11.so が見つかりません。");
+}
+
+}  // namespace
