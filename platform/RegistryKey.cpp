@@ -112,17 +112,16 @@ void MakeFolders(const std::string& file) {
     }
 }
 
-/// Replaces `path` by a file holding `text` with exactly `mode`, atomically. A registry
-/// file kept elsewhere behind a symbolic link is replaced where it lies, so the link
-/// stays and goes on naming the new file.
-void ReplaceFile(const std::string& path, const std::string& text, mode_t mode) {
+/// Replaces `path` by a file holding `text`, atomically, with the old file's mode and
+/// owner. A registry file kept elsewhere behind a symbolic link is replaced where it
+/// lies, so the link stays and goes on naming the new file.
+void ReplaceFile(const std::string& path, const std::string& text) {
     // The reader refuses a larger file, and nothing could then repair it.
     if (text.size() > kMaxFileSize)
         Fail("レジストリファイルを書き込めません", path, "書き込むと 1 MiB を超えてしまいます");
     try {
         ReplacedFile file(path, 0600);
         file.Write(text.data(), text.size());
-        file.SetMode(mode);
         file.Commit();
     } catch (const FileReplaceError& e) {
         Fail("レジストリファイルを書き込めません", path, e.what());
@@ -136,9 +135,7 @@ RegistryFile ChangeFile(const std::string& path, const std::function<bool(Regist
     const LockedFile file = OpenLocked(path, true);
     RegistryFile contents = RegistryFile::Parse(ReadAll(file, path), path);
     if (!change(contents)) return contents;
-    struct stat status {};
-    if (fstat(file.fd(), &status) != 0) Fail("レジストリファイルを読み込めません", path, errno);
-    ReplaceFile(path, contents.Format(), status.st_mode & 07777);
+    ReplaceFile(path, contents.Format());
     return contents;
 }
 
@@ -153,6 +150,15 @@ std::string FullPath(const std::string& keyPath, const std::string& section) {
     std::string path = std::string(kRoot) + "\\" + keyPath;
     if (!section.empty()) path += "\\" + section;
     return path;
+}
+
+/// Whether `file` holds `text` as the value's text or, for nullopt, misses the value. A
+/// value of another type holds neither, so no change that did not see it replaces it.
+bool Holds(const RegistryFile& file, const std::string& fullPath, const std::string& name,
+           const std::optional<std::string>& text) {
+    const std::string* data = file.FindData(fullPath, name);
+    if (!data) return !text;
+    return text && DecodeTextData(*data) == text;
 }
 
 /// Stores text values into the key at `fullPath` in one pass; the contents afterwards.
@@ -219,6 +225,22 @@ void RegistryKey::WriteStrings(const std::string& section, const TextValues& val
     contents_ = WriteValues(filePath_, FullPath(section), values);
 }
 
-void RegistryKey::WriteStrings(const std::string& keyPath, const std::string& section, const TextValues& values) {
-    WriteValues(FilePath(), ::FullPath(keyPath, section), values);
+std::vector<RegistryKey::TextChange> RegistryKey::WriteStringsIfUnchanged(const std::string& keyPath,
+                                                                          const std::string& section,
+                                                                          const std::vector<TextChange>& changes) {
+    const std::string fullPath = ::FullPath(keyPath, section);
+    std::vector<TextChange> stored;
+    ChangeFile(FilePath(), [&](RegistryFile& file) {
+        bool changed = false;
+        for (const TextChange& change : changes) {
+            if (Holds(file, fullPath, change.name, change.text)) {
+                stored.push_back(change);
+            } else if (Holds(file, fullPath, change.name, change.read)) {
+                changed |= file.SetData(fullPath, change.name, EncodeTextData(change.text));
+                stored.push_back(change);
+            }
+        }
+        return changed;
+    });
+    return stored;
 }

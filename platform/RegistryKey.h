@@ -51,10 +51,19 @@ public:
     /// Writes text values (name, text) into one section in a single pass.
     void WriteStrings(const std::string& section, const TextValues& values);
 
-    /// Writes text values (name, text) into one section of `keyPath` in a single pass,
-    /// without opening the key for reading first: one exclusive lock, one read, at most
-    /// one replacement.
-    static void WriteStrings(const std::string& keyPath, const std::string& section, const TextValues& values);
+    /// A text value to store where the file still holds the text that was read.
+    struct TextChange {
+        std::string name;
+        std::optional<std::string> read;  // nullopt: the value was missing
+        std::string text;
+    };
+    /// Stores text values into one section of `keyPath` in a single pass, without
+    /// opening the key for reading first (one exclusive lock, one read, at most one
+    /// replacement). Under the lock, a value is stored only where the file's text is
+    /// still the one read, or still missing; what another program stored meanwhile
+    /// stands. Gives the changes whose text the file now holds.
+    static std::vector<TextChange> WriteStringsIfUnchanged(const std::string& keyPath, const std::string& section,
+                                                            const std::vector<TextChange>& changes);
 
     /// The registry file's path for the current environment.
     static std::string FilePath();

@@ -111,6 +111,23 @@ void CheckReplaceable(const std::string& target) {
 /// files without a name (rather than that the folder is missing or closed to us).
 bool LacksUnnamedFiles(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
 
+/// Gives the file open as `descriptor` the owner, group and mode of `target`, when there
+/// is one. An owner or group that the process may not give away is left as it is, as
+/// when a user replaces a file of another that the user may write; the mode goes last,
+/// since a change of owner clears the set-id bits.
+void TakeOverOwnerAndMode(int descriptor, const std::string& target) {
+    struct stat old {};
+    if (stat(target.c_str(), &old) != 0) {
+        if (errno == ENOENT) return;
+        RaiseSystemError();
+    }
+    if (fchown(descriptor, old.st_uid, old.st_gid) != 0) {
+        if (errno != EPERM) RaiseSystemError();
+        if (fchown(descriptor, static_cast<uid_t>(-1), old.st_gid) != 0 && errno != EPERM) RaiseSystemError();
+    }
+    if (fchmod(descriptor, old.st_mode & 07777) != 0) RaiseSystemError();
+}
+
 }  // namespace
 
 ReplacedFile::ReplacedFile(const std::string& target, mode_t mode)
@@ -156,11 +173,8 @@ void ReplacedFile::Write(const void* bytes, std::size_t count) {
     }
 }
 
-void ReplacedFile::SetMode(mode_t mode) {
-    if (fchmod(descriptor_, mode) != 0) RaiseSystemError();
-}
-
 void ReplacedFile::Commit() {
+    TakeOverOwnerAndMode(descriptor_, target_);
     if (fsync(descriptor_) != 0) RaiseSystemError();
     if (path_.empty()) {
         // A link cannot replace a file, so the unnamed file gets a temporary name for

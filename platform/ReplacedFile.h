@@ -20,21 +20,25 @@ public:
 /// is used instead; one that a killed writer left behind is removed by the next
 /// replacement in that folder.
 ///
+/// The new file keeps the replaced file's mode and, where the process may set them, its
+/// owner and group, so a run as root leaves a user's file the user's; a file that did
+/// not exist gets the mode asked for, less the umask. Other names (hard links) of the
+/// replaced file go on naming the old one.
+///
 /// A target that is a symbolic link is written through: the file it names is replaced
 /// and the link stays. An existing target that is not a regular file, or that the user
 /// may not write, is refused and left alone. Failures raise FileReplaceError.
 class ReplacedFile {
 public:
-    /// Creates the new file with `mode` (the process's umask applies).
+    /// `mode` is the mode of a new target; the process's umask applies.
     ReplacedFile(const std::string& target, mode_t mode);
     ~ReplacedFile();
     ReplacedFile(const ReplacedFile&) = delete;
     ReplacedFile& operator=(const ReplacedFile&) = delete;
 
     void Write(const void* bytes, std::size_t count);
-    /// Gives the file exactly `mode`, whatever the umask.
-    void SetMode(mode_t mode);
-    /// Makes the bytes durable, puts the file in the target's place and syncs the folder.
+    /// Gives the file the replaced file's mode and owner, makes it durable, puts it in the
+    /// target's place and syncs the folder.
     void Commit();
 
 private:

@@ -1,5 +1,7 @@
 #include "URegistry.h"
 
+#include <vector>
+
 #include "Checked.h"
 #include "RegistryKey.h"
 
@@ -56,9 +58,10 @@ void TMosvReg::ReadSettings() {
     ImageSource = IntToImageSource(Ini.ReadInteger(kSection, "ImageSource", ImageSourceToInt(isFile)));
 }
 
-// Writes only the values whose text differs from what the record last read or wrote, so
-// a value that another program stored in between is never put back; all of them in one
-// replacement of the file, and nothing at all when none differs.
+// Writes only the values whose text differs from what the record last read or wrote, and
+// each only where the file still holds that text (or still lacks the value): whatever
+// another program stored in between stands. All of them in one replacement of the file,
+// and nothing at all when none differs.
 void TMosvReg::WriteSettings() {
     const auto Bool = [](bool value) { return std::string(value ? "1" : "0"); };
     const RegistryKey::TextValues texts = {
@@ -76,12 +79,14 @@ void TMosvReg::WriteSettings() {
         {"ImageFolderName", ImageFolderName},
         {"ImageSource", std::to_string(ImageSourceToInt(ImageSource))},
     };
-    RegistryKey::TextValues changed;
-    for (const auto& value : texts)
-        if (storedTexts_[value.first] != value.second) changed.push_back(value);
-    if (changed.empty()) return;
-    RegistryKey::WriteStrings(kKey, kSection, changed);
-    for (const auto& [name, text] : changed) storedTexts_[name] = text;
+    std::vector<RegistryKey::TextChange> changes;
+    for (const auto& [name, text] : texts)
+        if (storedTexts_[name] != text) changes.push_back({name, storedTexts_[name], text});
+    if (changes.empty()) return;
+    // A value left alone keeps the text the record knew, so a later pass again yields to
+    // what the other program stored.
+    for (const auto& change : RegistryKey::WriteStringsIfUnchanged(kKey, kSection, changes))
+        storedTexts_[change.name] = change.text;
 }
 
 TImageSource TMosvReg::IntToImageSource(std::int32_t Value) { return Value == 1 ? isFolder : isFile; }

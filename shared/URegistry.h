@@ -14,8 +14,9 @@
 /// one pass, so every program that held a record leaves the complete, normalised set
 /// behind (missing values get their defaults, codes outside their tables become the
 /// codes they read as). A pass writes only the values whose text differs from what the
-/// record last read or wrote, so it never puts back a value that another program stored
-/// meanwhile, and a pass with nothing to change leaves the file untouched.
+/// record last read or wrote, and each only where the file still holds that text (or
+/// still lacks the value): a value that another program stored meanwhile stands, and a
+/// pass with nothing to change leaves the file untouched.
 ///
 /// Releasing: call TMosvReg::Free. It writes every value, releases the record, and only
 /// then lets a failed write (ERegistryException) go on to the caller. The destructor

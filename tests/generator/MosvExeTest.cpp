@@ -467,10 +467,11 @@ TEST_F(Generator, ASettingsFileTheUserMayNotWriteStillGivesATileWhenNothingNeeds
     GiveToPlainUser(work.Path());
     chmod(config.RegistryPath().c_str(), 0400);
     chmod(folder.c_str(), 0500);
+    const PlainUserProgram generator(MOSV_EXE);
 
     const int code = RunInChild([&] {
         if (!DropRootRights()) return 3;
-        const Outcome outcome = RunGenerator({picture});
+        const Outcome outcome = RunWithoutDisplay(generator.Path(), {picture});
         std::cerr << outcome.errorText;
         return outcome.exitCode == 0 && outcome.errorText.empty() ? 0 : 1;
     });

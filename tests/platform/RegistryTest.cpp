@@ -10,11 +10,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "ChildProcess.h"
 #include "Exceptions.h"
 #include "PlainUser.h"
+#include "RegistryFile.h"
 #include "TempConfigHome.h"
 
 namespace {
@@ -368,4 +370,69 @@ TEST(RegistryKey, WritersInTwoProcessesLoseNoValueOfEither) {
                 << w << i;
     const auto entries = std::distance(std::filesystem::directory_iterator(home.Path() + "/mosaiva"), {});
     EXPECT_EQ(entries, 1) << "no temporary file is left behind";
+}
+
+TEST(RegistryKey, AConditionalWriteStoresOnlyWhereTheFileStillHoldsWhatWasRead) {
+    const std::optional<std::string> missing;
+    const struct {
+        const char* name;
+        std::optional<std::string> read;
+        const char* meanwhile;  // the value's data when the pass begins; nullptr: missing
+        const char* after;      // nullptr: still missing
+        bool reported;
+    } cases[] = {
+        {"unchanged since read", "1", R"("1")", R"("2")", true},
+        {"changed by another", "1", R"("3")", R"("3")", false},
+        {"missing and still missing", missing, nullptr, R"("2")", true},
+        {"missing, then stored by another", missing, R"("3")", R"("3")", false},
+        {"removed by another", "1", nullptr, nullptr, false},
+        {"missing, then stored with another type", missing, "dword:00000003", "dword:00000003", false},
+        {"another stored the same text", "1", R"("2")", R"("2")", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempConfigHome home;
+        // A second value shows that one pass handles each value on its own.
+        const std::string other = "\"W\"=\"0\"\n";
+        home.WriteRegistry("REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Ruv\\Mosaiva\\S]\n" +
+                           (c.meanwhile ? std::string("\"V\"=") + c.meanwhile + "\n" : "") + other);
+        const auto stored = RegistryKey::WriteStringsIfUnchanged(kKey, "S", {{"V", c.read, "2"}, {"W", "0", "5"}});
+        ASSERT_EQ(stored.size(), c.reported ? 2u : 1u);
+        EXPECT_EQ(stored.back().name, "W");
+        EXPECT_EQ(stored.front().name, c.reported ? "V" : "W");
+        const RegistryFile file = RegistryFile::Parse(home.ReadRegistry(), home.RegistryPath());
+        const std::string* data = file.FindData("HKEY_CURRENT_USER\\Software\\Ruv\\Mosaiva\\S", "V");
+        if (c.after)
+            EXPECT_EQ(data ? *data : "<missing>", c.after);
+        else
+            EXPECT_EQ(data, nullptr);
+        EXPECT_EQ(RegistryKey(kKey).ReadString("S", "W", ""), "5");
+    }
+
+    // A pass whose every value another program has changed leaves the file alone.
+    TempConfigHome home;
+    home.WriteRegistry(FileWithValue(R"("3")"));
+    const ino_t before = home.RegistryInode();
+    EXPECT_TRUE(RegistryKey::WriteStringsIfUnchanged(kKey, "S", {{"V", "1", "2"}}).empty());
+    EXPECT_EQ(home.RegistryInode(), before);
+}
+
+TEST(RegistryKey, AWriteAsRootKeepsTheUsersFileTheUsersWithItsMode) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root may give a file away";
+    TempConfigHome home;
+    home.WriteRegistry(FileWithValue(R"("1")"));
+    GiveToPlainUser(home.Path());
+    chmod(home.RegistryPath().c_str(), 0640);
+    struct stat before {};
+    ASSERT_EQ(stat(home.RegistryPath().c_str(), &before), 0);
+    ASSERT_NE(before.st_uid, 0u) << "no plain user to give the file to";
+
+    RegistryKey(kKey).WriteString("S", "V", "2");
+    struct stat after {};
+    ASSERT_EQ(stat(home.RegistryPath().c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino) << "the file was replaced";
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+    EXPECT_EQ(home.ReadRegistry(), FileWithValue(R"("2")"));
 }

@@ -5,6 +5,7 @@
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "PlainUser.h"
 #include "TempFolder.h"
 
 namespace {
@@ -57,6 +59,12 @@ void Replace(const std::string& target, const std::string& text) {
     ReplacedFile file(target, 0644);
     file.Write(text.data(), text.size());
     file.Commit();
+}
+
+struct stat Status(const std::string& path) {
+    struct stat status {};
+    stat(path.c_str(), &status);
+    return status;
 }
 
 }  // namespace
@@ -124,4 +132,34 @@ TEST(ReplacedFile, TheTemporaryFileOfAWriterStillAtWorkIsLeftAlone) {
     EXPECT_EQ(Contents(target), "slow");
     EXPECT_EQ(Entries(folder.Path()), std::vector<std::string>{"settings.reg"});
     for (int fd : {ready[0], ready[1], go[0], go[1]}) close(fd);
+}
+
+TEST(ReplacedFile, TheNewFileKeepsTheOldOnesModeAndOwnerAndANewOneFollowsTheUmask) {
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "file system with files without a name" : "file system without them");
+        TempFolder folder;
+        const std::string private_ = folder / "private.bmp", users = folder / "users.bmp", fresh = folder / "new.bmp";
+        Replace(private_, "old");
+        chmod(private_.c_str(), 0600);
+        // As root, a file of a plain user, which only root's writes may leave the user's.
+        Replace(users, "old");
+        GiveToPlainUser(users);
+        chmod(users.c_str(), 0664);
+        const struct stat usersBefore = Status(users);
+
+        const int code = RunInChild([&] {
+            if (!unnamed && !ForbidUnnamedFiles()) return 2;
+            umask(027);
+            for (const std::string& target : {private_, users, fresh}) Replace(target, "new");
+            return 0;
+        });
+        ASSERT_EQ(code, 0);
+        for (const std::string& target : {private_, users, fresh}) EXPECT_EQ(Contents(target), "new") << target;
+        EXPECT_EQ(Status(private_).st_mode & 07777, 0600u);
+        EXPECT_EQ(Status(users).st_mode & 07777, 0664u);
+        EXPECT_EQ(Status(users).st_uid, usersBefore.st_uid);
+        EXPECT_EQ(Status(users).st_gid, usersBefore.st_gid);
+        EXPECT_EQ(Status(fresh).st_mode & 07777, 0640u) << "asked for 0644, less the umask";
+        EXPECT_EQ(Entries(folder.Path()), (std::vector<std::string>{"new.bmp", "private.bmp", "users.bmp"}));
+    }
 }

@@ -154,7 +154,7 @@ TEST(SettingsRecord, SaveAndReleaseWriteTheHeldValues) {
         EAbort);
 }
 
-TEST(SettingsRecord, APassWritesOnlyWhatTheRecordChangedSoNothingStoredMeanwhileIsPutBack) {
+TEST(SettingsRecord, APassWritesOnlyWhatTheRecordChangedAndOnlyOverWhatItRead) {
     TempConfigHome home;
     auto first = std::make_unique<TMosvReg>();
     TMosvReg::Free(first);
@@ -175,13 +175,40 @@ TEST(SettingsRecord, APassWritesOnlyWhatTheRecordChangedSoNothingStoredMeanwhile
     EXPECT_EQ(StoredText("BmpFileName"), "/pictures/other.jpg");
     EXPECT_EQ(StoredText("DllFileName"), "/plugins/p.so");
 
-    // What the record changes is written; a text it holds as it last stored it is not,
-    // though another program has stored another one since.
+    // What the record changes is written where the file still holds what the record
+    // knew; what another program stored since stands, also against the record's change.
     other.WriteString("Settings", "DllFileName", "/plugins/q.so");
+    window->SetXY(-2);
     window->SetSize(16);
     window->DllFileName = "/plugins/p.so";
-    TMosvReg::Free(window);
-    EXPECT_EQ(StoredText("Size"), "16");
+    window->Save();
+    EXPECT_EQ(StoredText("XY"), "-2");
+    EXPECT_EQ(StoredText("Size"), "20");
     EXPECT_EQ(StoredText("BmpFileName"), "/pictures/other.jpg");
     EXPECT_EQ(StoredText("DllFileName"), "/plugins/q.so");
+    // ... and on every later pass: the record's release does not put its change back.
+    TMosvReg::Free(window);
+    EXPECT_EQ(StoredText("Size"), "20");
+}
+
+TEST(SettingsRecord, AValueMissingWhenReadThatAnotherProgramStoresMeanwhileStands) {
+    TempConfigHome home;
+    home.WriteRegistry(std::string("REGEDIT4\n\n") + kSettingsLine + "\"ImageSource\"=\"1\"\n");
+    // As a generator run holds its record while it picks a folder picture.
+    auto run = std::make_unique<TMosvReg>();
+    RegistryKey other("Software\\Ruv\\Mosaiva");
+    other.WriteStrings("Settings", {{"Size", "20"}, {"Shuffle", "1"}});
+    TMosvReg::Free(run);
+    EXPECT_EQ(StoredText("Size"), "20");
+    EXPECT_EQ(StoredText("Shuffle"), "1");
+    EXPECT_EQ(StoredText("XY"), "0") << "the values nobody stored get their defaults";
+    EXPECT_EQ(StoredText("ImageSource"), "1");
+
+    // A value stored meanwhile with another type is left as it is, too.
+    home.WriteRegistry(std::string("REGEDIT4\n\n") + kSettingsLine);
+    auto held = std::make_unique<TMosvReg>();
+    home.WriteRegistry(std::string("REGEDIT4\n\n") + kSettingsLine + "\"Rotate\"=dword:00000005\n");
+    TMosvReg::Free(held);
+    EXPECT_NE(home.ReadRegistry().find("\"Rotate\"=dword:00000005\n"), std::string::npos) << home.ReadRegistry();
+    EXPECT_EQ(StoredText("Size"), "8");
 }
