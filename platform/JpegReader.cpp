@@ -50,7 +50,9 @@ JpegCause CostCause(const JpegScanTally& tally) {
 }
 
 // Counts each scan as the library starts it: the monitor is called before each step of
-// reading the scans, and stops at the first scan beyond the limits.
+// reading the scans, and stops at the first scan beyond the limits. The count made
+// before decoding refuses such a file sooner; this one holds the limits on what is
+// really decoded, also when the file changes between the two.
 struct ScanWatch {
     jpeg_progress_mgr manager;  // first: libjpeg sees only this part
     JpegScanTally tally;
@@ -197,16 +199,15 @@ struct FileReading {
     const PictureFile& file;
     CallbackFailure failure;
 
-    JpegFileReader Reader() {
-        return {[](void* c, std::uint64_t offset, JOCTET* buffer, std::size_t count) noexcept -> long {
-                    auto& reading = *static_cast<FileReading*>(c);
-                    const std::uint64_t size = reading.file.Size();
-                    const std::size_t wanted = offset < size ? static_cast<std::size_t>(std::min<std::uint64_t>(count, size - offset)) : 0;
-                    if (!reading.failure.Run([&] { reading.file.ReadAt(offset, buffer, wanted); })) return -1;
-                    return static_cast<long>(wanted);
-                },
-                this};
+    static long Read(void* context, std::uint64_t offset, JOCTET* buffer, std::size_t count) noexcept {
+        auto& reading = *static_cast<FileReading*>(context);
+        const std::uint64_t size = reading.file.Size();
+        const std::uint64_t left = offset < size ? size - offset : 0;
+        const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(count, left));
+        if (!reading.failure.Run([&] { reading.file.ReadAt(offset, buffer, wanted); })) return -1;
+        return static_cast<long>(wanted);
     }
+    JpegFileReader Reader() { return {Read, this}; }
 };
 
 [[noreturn]] void RaiseJpegError(const std::string& path, const JpegJob& job, const FileReading& reading) {
@@ -216,8 +217,8 @@ struct FileReading {
                                       " を超えています。写真ではありえない数なので読み込みません。");
         case JpegCause::Work:
             RaiseBadPicture(path, "JPEG画像のスキャンが画像の大きさに比べて多すぎます（各スキャンが含む画素数の合計が上限の " +
-                                      std::to_string(kMaxJpegScanSamples) +
-                                      " を超えています）。写真ではありえない量なので読み込みません。");
+                                      std::to_string(kMaxJpegScanSamples) + " を超えています）。" +
+                                      "写真ではありえない量なので読み込みません。");
         case JpegCause::Memory:
             RaiseBadPicture(path, "JPEG画像の復号に必要なメモリが上限の " + std::to_string(kJpegMemoryBudget >> 20) +
                                       " MiB を超えるため読み込みません。");

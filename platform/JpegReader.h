@@ -12,13 +12,13 @@ constexpr int kMaxJpegScans = 500;
 
 /// The most samples the scans of one JPEG picture may hold, each scan's colour planes
 /// counted whole, summed over its scans. Decoding a scan passes over every block of the
-/// planes it holds, however few bytes its data takes, so a file of a few hundred
-/// kilobytes can ask for minutes of work on a large picture. Photographs come in one
-/// scan, or in about ten (libjpeg's usual progressive script) that pass over each plane 4
-/// to 6 times: 8 passes of the picture's pixels with half-resolution colour, 14 with
-/// full-resolution colour. 2^33 is 32 passes over a picture of kMaxPicturePixels, more
-/// than twice what the largest photograph needs and at worst about three seconds of
-/// decoding; pictures up to 17 megapixels keep the full kMaxJpegScans.
+/// planes it holds, however few bytes its data takes, so a file of a few kilobytes can
+/// ask for a minute of work on a large picture. Photographs come in one scan, or in
+/// about ten (libjpeg's usual progressive script) that pass over each plane 4 to 6
+/// times: 8 passes of the picture's pixels with half-resolution colour, 14 with
+/// full-resolution colour, 24 for CMYK. 2^33 is 32 passes over a picture of
+/// kMaxPicturePixels: room for any photograph up to that size, and scans costing at
+/// worst about four seconds more than one pass over it.
 constexpr std::uint64_t kMaxJpegScanSamples = std::uint64_t{1} << 33;
 
 /// The most working memory the JPEG library may take for one picture: the coefficients

@@ -94,8 +94,9 @@ JpegScanTally TallyJpegScans(j_decompress_ptr info, const JpegFileReader& reader
         if (code == kTem || IsRestart(code)) continue;
         if (code < 0xC0) return tally;  // an unknown marker, which the library refuses
         const int high = bytes.Next(), low = bytes.Next();
+        if (high < 0 || low < 0) return tally;
         const int length = high << 8 | low;
-        if (high < 0 || low < 0 || length < 2) return tally;
+        if (length < 2) return tally;
         if (code != kSos) {
             bytes.Skip(static_cast<std::uint64_t>(length) - 2);
             continue;
