@@ -11,11 +11,12 @@
 #include "PictureFile.h"
 #include "pictures/CallbackFailure.h"
 #include "pictures/JpegFileSource.h"
+#include "pictures/JpegScanTally.h"
 
 namespace {
 
-// Which of the bounds on a picture's cost stopped its decoding, if any.
-enum class JpegLimit { None, Scans, Memory };
+// Why the library stopped before the end, besides damaged data.
+enum class JpegCause { None, Scans, Work, Memory, Read };
 
 // libjpeg reports an error by calling error_exit, which must not return: ours jumps back
 // into RunJpeg. No C++ frame may lie between, so RunJpeg holds plain data only, never
@@ -24,23 +25,45 @@ struct JpegErrors {
     jpeg_error_mgr manager;  // first: libjpeg sees only this part
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
-    JpegLimit limit = JpegLimit::None;
+    JpegCause cause = JpegCause::None;
 };
+
+[[noreturn]] void Stop(j_common_ptr info, JpegCause cause) {
+    auto* errors = reinterpret_cast<JpegErrors*>(info->err);
+    errors->cause = cause;
+    std::longjmp(errors->jump, 1);
+}
 
 void JumpOut(j_common_ptr info) {
     auto* errors = reinterpret_cast<JpegErrors*>(info->err);
     (*info->err->format_message)(info, errors->message);
     // Past the memory budget the library would go on in a temporary file, which it has not.
-    if (info->err->msg_code == JERR_NO_BACKING_STORE) errors->limit = JpegLimit::Memory;
-    std::longjmp(errors->jump, 1);
+    if (info->err->msg_code == JERR_NO_BACKING_STORE) Stop(info, JpegCause::Memory);
+    if (info->err->msg_code == JERR_FILE_READ) Stop(info, JpegCause::Read);
+    Stop(info, JpegCause::None);
 }
 
-// Called before each step of reading the scans: stops at the first scan beyond the limit.
-void CountScans(j_common_ptr info) {
-    if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number <= kMaxJpegScans) return;
-    auto* errors = reinterpret_cast<JpegErrors*>(info->err);
-    errors->limit = JpegLimit::Scans;
-    std::longjmp(errors->jump, 1);
+JpegCause CostCause(const JpegScanTally& tally) {
+    if (tally.scans > kMaxJpegScans) return JpegCause::Scans;
+    if (tally.samples > kMaxJpegScanSamples) return JpegCause::Work;
+    return JpegCause::None;
+}
+
+// Counts each scan as the library starts it: the monitor is called before each step of
+// reading the scans, and stops at the first scan beyond the limits. The count made
+// before decoding refuses such a file sooner; this one holds the limits on what is
+// really decoded, also when the file changes between the two.
+struct ScanWatch {
+    jpeg_progress_mgr manager;  // first: libjpeg sees only this part
+    JpegScanTally tally;
+};
+
+void WatchScans(j_common_ptr common) {
+    const auto info = reinterpret_cast<j_decompress_ptr>(common);
+    JpegScanTally& tally = reinterpret_cast<ScanWatch*>(info->progress)->tally;
+    if (info->input_scan_number == tally.scans) return;
+    tally.Add(info->cur_comp_info, info->comps_in_scan);
+    if (const JpegCause cause = CostCause(tally); cause != JpegCause::None) Stop(common, cause);
 }
 
 // Warnings about damaged data keep libjpeg's own way of going on, unprinted.
@@ -49,7 +72,7 @@ void Unprinted(j_common_ptr) {}
 enum class JpegOutcome { Done, Failed, Stopped };
 
 struct JpegJob {
-    std::FILE* file = nullptr;
+    JpegFileReader reader;
     bool decode = false;  // false: read the header only
     int width = 0;        // read from the header; when decoding, what it must still say
     int height = 0;
@@ -60,7 +83,7 @@ struct JpegJob {
     bool (*rowDone)(void* context, int y) = nullptr;
     void* context = nullptr;
     char message[JMSG_LENGTH_MAX] = {};
-    JpegLimit limit = JpegLimit::None;
+    JpegCause cause = JpegCause::None;
 };
 
 // CMYK JPEG files store their samples inverted (255 is no ink), as the programs that
@@ -95,18 +118,18 @@ JpegOutcome RunJpeg(JpegJob& job) {
     info.err = jpeg_std_error(&errors.manager);
     errors.manager.error_exit = JumpOut;
     errors.manager.output_message = Unprinted;
-    jpeg_progress_mgr progress{};
-    progress.progress_monitor = CountScans;
+    ScanWatch watch{};
+    watch.manager.progress_monitor = WatchScans;
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&info);
         std::memcpy(job.message, errors.message, sizeof job.message);
-        job.limit = errors.limit;
+        job.cause = errors.cause;
         return JpegOutcome::Failed;
     }
     jpeg_create_decompress(&info);
-    info.progress = &progress;
+    info.progress = &watch.manager;
     info.mem->max_memory_to_use = kJpegMemoryBudget;
-    UseJpegFileSource(&info, job.file);
+    UseJpegFileSource(&info, job.reader);
     jpeg_read_header(&info, TRUE);
     if (!job.decode) {
         job.width = static_cast<int>(info.image_width);
@@ -118,6 +141,14 @@ JpegOutcome RunJpeg(JpegJob& job) {
         jpeg_destroy_decompress(&info);
         std::snprintf(job.message, sizeof job.message, "ファイルが開いた後に変わりました");
         return JpegOutcome::Failed;
+    }
+    // A file of several scans is read whole into the coefficients before the first row
+    // comes out: its scans are counted first, so that one whose scans would cost too much
+    // is refused before the room for its coefficients is taken and filled.
+    if (jpeg_has_multiple_scans(&info)) {
+        const JpegScanTally tally = TallyJpegScans(&info, job.reader, kMaxJpegScans, kMaxJpegScanSamples);
+        if (const JpegCause cause = CostCause(tally); cause != JpegCause::None)
+            Stop(reinterpret_cast<j_common_ptr>(&info), cause);
     }
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
@@ -162,15 +193,38 @@ JpegOutcome RunJpeg(JpegJob& job) {
     return stopped ? JpegOutcome::Stopped : JpegOutcome::Done;
 }
 
-[[noreturn]] void RaiseJpegError(const std::string& path, const JpegJob& job) {
-    switch (job.limit) {
-        case JpegLimit::Scans:
+// The file read through the file layer, so that a failing read raises its error: kept
+// while the library runs, raised once it has returned.
+struct FileReading {
+    const PictureFile& file;
+    CallbackFailure failure;
+
+    static long Read(void* context, std::uint64_t offset, JOCTET* buffer, std::size_t count) noexcept {
+        auto& reading = *static_cast<FileReading*>(context);
+        const std::uint64_t size = reading.file.Size();
+        const std::uint64_t left = offset < size ? size - offset : 0;
+        const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(count, left));
+        if (!reading.failure.Run([&] { reading.file.ReadAt(offset, buffer, wanted); })) return -1;
+        return static_cast<long>(wanted);
+    }
+    JpegFileReader Reader() { return {Read, this}; }
+};
+
+[[noreturn]] void RaiseJpegError(const std::string& path, const JpegJob& job, const FileReading& reading) {
+    switch (job.cause) {
+        case JpegCause::Scans:
             RaiseBadPicture(path, "JPEG画像のスキャンが " + std::to_string(kMaxJpegScans) +
                                       " を超えています。写真ではありえない数なので読み込みません。");
-        case JpegLimit::Memory:
+        case JpegCause::Work:
+            RaiseBadPicture(path, "JPEG画像のスキャンが画像の大きさに比べて多すぎます（各スキャンが含む画素数の合計が上限の " +
+                                      std::to_string(kMaxJpegScanSamples) + " を超えています）。" +
+                                      "写真ではありえない量なので読み込みません。");
+        case JpegCause::Memory:
             RaiseBadPicture(path, "JPEG画像の復号に必要なメモリが上限の " + std::to_string(kJpegMemoryBudget >> 20) +
                                       " MiB を超えるため読み込みません。");
-        case JpegLimit::None:
+        case JpegCause::Read:
+            reading.failure.Rethrow();
+        case JpegCause::None:
             break;
     }
     RaiseBadPicture(path, std::string("JPEG画像を読み込めません（") + job.message + "）。");
@@ -189,8 +243,9 @@ private:
             RowTarget& target;
             CallbackFailure failure;
         } context{target, {}};
+        FileReading reading{*file_, {}};
         JpegJob job;
-        job.file = file_->StreamFromStart();
+        job.reader = reading.Reader();
         job.decode = true;
         job.width = Width();
         job.height = Height();
@@ -210,7 +265,7 @@ private:
             case JpegOutcome::Done:
                 return;
             case JpegOutcome::Failed:
-                RaiseJpegError(Path(), job);
+                RaiseJpegError(Path(), job, reading);
             case JpegOutcome::Stopped:
                 context.failure.Rethrow();
         }
@@ -223,9 +278,10 @@ private:
 
 std::unique_ptr<Picture> LoadJpegPicture(const std::string& path) {
     auto file = std::make_unique<PictureFile>(path);
+    FileReading reading{*file, {}};
     JpegJob job;
-    job.file = file->StreamFromStart();
-    if (RunJpeg(job) != JpegOutcome::Done) RaiseJpegError(path, job);
+    job.reader = reading.Reader();
+    if (RunJpeg(job) != JpegOutcome::Done) RaiseJpegError(path, job, reading);
     CheckPixelBudget(path, job.width, job.height);
     return std::make_unique<JpegPicture>(std::move(file), job.width, job.height);
 }

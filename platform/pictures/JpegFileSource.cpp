@@ -13,7 +13,8 @@ constexpr std::size_t kBufferBytes = std::size_t{64} << 10;
 // data only.
 struct FileSource {
     jpeg_source_mgr manager;  // first: libjpeg sees only this part
-    std::FILE* file;
+    JpegFileReader reader;
+    std::uint64_t offset;  // of the next read
     JOCTET* buffer;
     bool atStart;
 };
@@ -24,7 +25,8 @@ void InitSource(j_decompress_ptr info) { SourceOf(info).atStart = true; }
 
 boolean FillInputBuffer(j_decompress_ptr info) {
     FileSource& source = SourceOf(info);
-    std::size_t bytes = std::fread(source.buffer, 1, kBufferBytes, source.file);
+    std::size_t bytes = ReadJpegFile(info, source.reader, source.offset, source.buffer, kBufferBytes);
+    source.offset += bytes;
     if (bytes == 0) {
         if (source.atStart) ERREXIT(info, JERR_INPUT_EMPTY);
         WARNMS(info, JWRN_JPEG_EOF);
@@ -53,11 +55,19 @@ void TermSource(j_decompress_ptr) {}
 
 }  // namespace
 
-void UseJpegFileSource(j_decompress_ptr info, std::FILE* file) {
+std::size_t ReadJpegFile(j_decompress_ptr info, const JpegFileReader& reader, std::uint64_t offset, JOCTET* buffer,
+                         std::size_t count) {
+    const long got = reader.read(reader.context, offset, buffer, count);
+    if (got < 0) ERREXIT(info, JERR_FILE_READ);
+    return static_cast<std::size_t>(got);
+}
+
+void UseJpegFileSource(j_decompress_ptr info, const JpegFileReader& reader) {
     const auto common = reinterpret_cast<j_common_ptr>(info);
     auto* source = static_cast<FileSource*>((*info->mem->alloc_small)(common, JPOOL_PERMANENT, sizeof(FileSource)));
     source->buffer = static_cast<JOCTET*>((*info->mem->alloc_large)(common, JPOOL_PERMANENT, kBufferBytes));
-    source->file = file;
+    source->reader = reader;
+    source->offset = 0;
     source->atStart = true;
     source->manager.init_source = InitSource;
     source->manager.fill_input_buffer = FillInputBuffer;

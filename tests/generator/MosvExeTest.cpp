@@ -612,6 +612,14 @@ TEST_F(Generator, CostlyPicturesGiveATileOrAClearErrorInBoundedMemory) {
     WriteBytes(scans, WithRepeatedScans(ReadBytes(small), 3000));
     const std::string huge = work / "huge.jpg";
     WriteBytes(huge, WithFullColourSize(ReadBytes(small), 16384));
+    // A few kilobytes whose scans would each pass over a picture at the size limit.
+    const std::string manyScans = work / "many-scans.jpg";
+    {
+        const std::vector<std::uint8_t> row(std::size_t{65500} * 3, 90);
+        WriteJpeg(manyScans, {.width = 65500, .height = 4096, .progressive = true, .arithmetic = true, .dcScanOnly = true},
+                  [&](int) { return row.data(); });
+        WriteBytes(manyScans, WithRepeatedScans(ReadBytes(manyScans), 500));
+    }
 
     struct Case {
         const char* name;
@@ -625,6 +633,7 @@ TEST_F(Generator, CostlyPicturesGiveATileOrAClearErrorInBoundedMemory) {
         {"interlaced one-bit PNG of 1000000 x 268", wideBits, nullptr},
         {"JPEG of 3000 scans", scans, "スキャンが 500 を超えて"},
         {"progressive JPEG of 16384 x 16384 in full colour", huge, "1024 MiB"},
+        {"progressive JPEG of 65500 x 4096 in 500 scans", manyScans, "スキャンが画像の大きさに比べて多すぎます"},
     };
     const std::string out = work / "tile.bmp";
     config.WriteRegistry(Settings({{"ShadeOff", "1"}, {"Size", "64"}, {"OutBmpFileName", out}}));

@@ -1,10 +1,21 @@
 #include "JpegReader.h"
 
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
 
+#include "ChildProcess.h"
 #include "Exceptions.h"
 #include "PictureCodecs.h"
 #include "PictureFixtures.h"
@@ -172,5 +183,140 @@ TEST(JpegReader, PicturesBeyondTheScanAndMemoryLimitsAreRefusedOnConversion) {
             EXPECT_EQ(message.rfind(path + ": ", 0), 0u) << message;
             EXPECT_NE(message.find(c.says), std::string::npos) << message;
         }
+    }
+}
+
+namespace {
+
+double CpuSeconds() {
+    timespec now;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9;
+}
+
+// A generator's cut: 256 x 256 pixels in the middle of the picture.
+Rect MiddleCut(const Picture& picture) {
+    const int left = picture.Width() / 2 - 128, top = picture.Height() / 2 - 128;
+    return {left, top, left + 256, top + 256};
+}
+
+// Rows of a colour picture: a few rows of soft gradients, taken in turn.
+std::function<const std::uint8_t*(int)> GradientRows(int width, int components) {
+    auto rows = std::make_shared<std::vector<std::uint8_t>>();
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < components; ++c)
+                rows->push_back(static_cast<std::uint8_t>(x / 16 + y * 9 + c * 70));
+    const std::size_t stride = static_cast<std::size_t>(width) * components;
+    return [rows, stride](int y) { return rows->data() + (y / 64 % 8) * stride; };
+}
+
+}  // namespace
+
+// Each scan costs a pass over the picture: a small file of hundreds of scans over a large
+// picture is refused as soon as its scans are counted, before any decoding.
+TEST(JpegReader, AFileOfManyScansOverALargePictureIsRefusedAtOnce) {
+    TempFolder folder;
+    const std::string path = folder / "scans.jpg";
+    const std::vector<std::uint8_t> row(std::size_t{65500} * 3, 90);
+    WriteJpeg(path, {.width = 65500, .height = 4096, .progressive = true, .arithmetic = true, .dcScanOnly = true},
+              [&](int) { return row.data(); });
+    WriteBytes(path, WithRepeatedScans(ReadBytes(path), kMaxJpegScans));
+    const auto picture = LoadJpegPicture(path);
+    const double start = CpuSeconds();
+    try {
+        picture->DecodeRows(MiddleCut(*picture), [](int, const std::uint8_t*) {});
+        ADD_FAILURE() << "converted";
+    } catch (const EInvalidGraphic& e) {
+        const std::string message = e.what();
+        EXPECT_EQ(message.rfind(path + ": ", 0), 0u) << message;
+        EXPECT_NE(message.find("スキャンが画像の大きさに比べて多すぎます"), std::string::npos) << message;
+    }
+    // Decoding its scans would take about a minute.
+    EXPECT_LT(CpuSeconds() - start, 1.0);
+}
+
+// Photographs as cameras and phones write them, of any size the readers take: each gives
+// the rows of a cut, its scans within the bounds.
+TEST(JpegReader, PhotographsOfAnySizeStillDecode) {
+    struct Case {
+        const char* name;
+        JpegSpec spec;
+    };
+    const Case cases[] = {
+        {"24-megapixel camera photograph", {.width = 6000, .height = 4000}},
+        {"progressive 12-megapixel phone photograph", {.width = 4032, .height = 3024, .progressive = true}},
+        {"progressive, odd size, full-resolution colour, restart markers",
+         {.width = 4033, .height = 3025, .progressive = true, .hSampling = 1, .vSampling = 1, .restartInterval = 7}},
+        {"progressive grey", {.width = 5001, .height = 3333, .components = 1, .progressive = true}},
+        {"progressive, arithmetic coding", {.width = 3000, .height = 2000, .progressive = true, .arithmetic = true}},
+        {"progressive 100-megapixel photograph", {.width = 11648, .height = 8736, .progressive = true}},
+    };
+    TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder / "photo.jpg";
+        WriteJpeg(path, c.spec, GradientRows(c.spec.width, c.spec.components));
+        const auto picture = LoadJpegPicture(path);
+        int rows = 0;
+        EXPECT_NO_THROW(picture->DecodeRows(MiddleCut(*picture), [&](int, const std::uint8_t*) { ++rows; }));
+        EXPECT_EQ(rows, 256);
+    }
+}
+
+namespace {
+
+/// Makes this process's disk fail to read from byte `offset` of a file on: every read
+/// there fails with EIO, as a damaged sector makes it.
+bool FailReadsFrom(std::uint32_t offset) {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_pread64, 0, 5),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[3]) + 4),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0, 0, 2),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[3])),
+        BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, offset, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+}  // namespace
+
+// A file that cannot be read to its end is the file layer's error, as with every other
+// picture, not a picture that ends early.
+TEST(JpegReader, AReadErrorIsTheFileLayersError) {
+    std::vector<std::uint8_t> noise(std::size_t{400} * 300 * 3);
+    std::srand(7);
+    for (std::uint8_t& sample : noise) sample = static_cast<std::uint8_t>(std::rand());
+    struct Case {
+        const char* name;
+        bool progressive;
+        std::uint32_t failFrom;  // bytes of the file that still read
+    };
+    const Case cases[] = {{"baseline, failing from its second 64 KiB", false, 65536},
+                          {"progressive, failing from its second 64 KiB", true, 65536},
+                          {"failing from its first byte", false, 0}};
+    TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder / "photo.jpg";
+        WriteJpeg(path, {.width = 400, .height = 300, .quality = 95, .progressive = c.progressive}, noise.data());
+        ASSERT_GT(ReadBytes(path).size(), 100000u);
+        const int outcome = RunInChild([&] {
+            if (!FailReadsFrom(c.failFrom)) return 2;
+            try {
+                LoadJpegPicture(path)->ToBitmap();
+            } catch (const EInOutError& e) {
+                std::fprintf(stderr, "%s\n", e.what());
+                return std::string(e.what()) == path + ": ファイルを読み込めません（" + std::strerror(EIO) + "）。" ? 0 : 3;
+            } catch (...) {
+                return 4;
+            }
+            return 1;
+        });
+        EXPECT_EQ(outcome, 0) << "1: read, 2: no filter, 3: another message, 4: another exception";
     }
 }

@@ -27,6 +27,11 @@ std::vector<std::uint8_t> ReadBytes(const std::string& path) {
 }
 
 void WriteJpeg(const std::string& path, const JpegSpec& spec, const std::uint8_t* samples) {
+    const std::size_t stride = static_cast<std::size_t>(spec.width) * spec.components;
+    WriteJpeg(path, spec, [&](int y) { return samples + y * stride; });
+}
+
+void WriteJpeg(const std::string& path, const JpegSpec& spec, const std::function<const std::uint8_t*(int y)>& row) {
     std::FILE* file = OpenOrThrow(path, "wb");
     jpeg_compress_struct info;
     jpeg_error_mgr errors;
@@ -45,11 +50,17 @@ void WriteJpeg(const std::string& path, const JpegSpec& spec, const std::uint8_t
     if (spec.vSampling) info.comp_info[0].v_samp_factor = spec.vSampling;
     info.restart_interval = static_cast<unsigned>(spec.restartInterval);
     info.arith_code = spec.arithmetic ? TRUE : FALSE;
+    jpeg_scan_info dcScan{};
+    if (spec.dcScanOnly) {
+        dcScan.comps_in_scan = spec.components;
+        for (int c = 0; c < spec.components; ++c) dcScan.component_index[c] = c;
+        info.scan_info = &dcScan;
+        info.num_scans = 1;
+    }
     jpeg_start_compress(&info, TRUE);
-    const std::size_t stride = static_cast<std::size_t>(spec.width) * spec.components;
     while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(samples + info.next_scanline * stride);
-        jpeg_write_scanlines(&info, &row, 1);
+        JSAMPROW samples = const_cast<JSAMPROW>(row(static_cast<int>(info.next_scanline)));
+        jpeg_write_scanlines(&info, &samples, 1);
     }
     jpeg_finish_compress(&info);
     jpeg_destroy_compress(&info);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,9 +24,14 @@ struct JpegSpec {
     int vSampling = 0;
     int restartInterval = 0;  // MCUs between restart markers; 0: none
     bool arithmetic = false;  // arithmetic rather than Huffman coding
+    bool dcScanOnly = false;  // progressive: one scan of the blocks' mean values alone
 };
 /// Writes `samples` (rows of spec.components bytes a pixel, top row first) as a JPEG file.
 void WriteJpeg(const std::string& path, const JpegSpec& spec, const std::uint8_t* samples);
+/// Writes the rows that `row` gives, top row first, as a JPEG file: a large picture
+/// needs no room for all its samples. A progressive file of Huffman coding, or of
+/// several scans, still takes the library six bytes a sample while writing.
+void WriteJpeg(const std::string& path, const JpegSpec& spec, const std::function<const std::uint8_t*(int y)>& row);
 
 /// A picture decoded by the library alone: rows of red, green, blue in one buffer.
 struct PlainPicture {
