@@ -1,7 +1,7 @@
 // The plug-in host: loads one plug-in library, makes the calls of the plug-in interface in
 // their order and writes every answer to the program that started it (PluginStream.h).
-// Whatever the library's code does, in any thread or in processes of its own, it can end
-// only this program and what lies below it (HostWatch.h). It links
+// Whatever the library's code does, in any thread, it can end only this program, and
+// nothing it starts outlives this program (HostLifetime.h). It links
 // only the C library: every plug-in transform starts it, and the C++ run-time's own start
 // would cost more than the rest of the run (see PluginExceptions.h).
 
@@ -16,7 +16,7 @@
 #include <initializer_list>
 
 #include "DynamicLibrary.h"
-#include "HostWatch.h"
+#include "HostLifetime.h"
 #include "MosvPlugin.h"
 #include "PluginExceptions.h"
 #include "PluginStream.h"
@@ -208,9 +208,11 @@ decltype(&MosvCatchPluginExceptions) ExceptionCatcher() {
                   : nullptr;
 }
 
-/// Loads the library, makes the calls and answers, then ends this process.
-[[noreturn]] void Answer(void* context) {
-    const Request& request = *static_cast<const Request*>(context);
+}  // namespace
+
+int main(int argc, char** argv) {
+    Request request;
+    if (!ParseRequest(argc, argv, request) || !KeepEverythingBelow(request.caller)) return EXIT_FAILURE;
     AnswerStream out;
     {
         const DynamicLibrary library(request.library);
@@ -235,15 +237,8 @@ decltype(&MosvCatchPluginExceptions) ExceptionCatcher() {
     }
     out.Record(prEnd, {});
     out.Flush();
-    // Nothing of the library may run once it has answered: no exit handlers, and any
-    // thread it left ends here.
+    // Nothing of the library may run once it has answered: no process it started, no exit
+    // handlers, and any thread it left ends here.
+    EndEverythingBelow();
     _exit(EXIT_SUCCESS);
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-    Request request;
-    if (!ParseRequest(argc, argv, request)) return EXIT_FAILURE;
-    _exit(RunCallsWatched(request.caller, Answer, &request));
 }

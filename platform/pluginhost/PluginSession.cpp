@@ -153,10 +153,13 @@ std::int32_t PluginSession::Read() {
         end_ = next_ + kept;
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - Clock::now()).count();
         if (left <= 0) Fail();
-        pollfd watch{answers_, POLLIN, 0};
-        const int ready = poll(&watch, 1, static_cast<int>(std::min<long long>(left, 60'000)));
+        pollfd watch[]{{answers_, POLLIN, 0}, {host_->ExitWatch(), POLLIN, 0}};
+        const int ready = poll(watch, 2, static_cast<int>(std::min<long long>(left, 60'000)));
         if (ready < 0 && errno != EINTR) Fail();
         if (ready <= 0) continue;
+        // The host has ended with nothing more to say: whatever still holds the pipe open,
+        // a process the library left, is not the host.
+        if (watch[0].revents == 0) Fail();
         const ssize_t n = read(answers_, buffer_.data() + kept, buffer_.size() - kept);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) Fail();

@@ -1,6 +1,7 @@
 #include "StartedProgram.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 // This C library's header does not say so itself.
@@ -58,6 +59,9 @@ int StartedProgram::WaitForExit(Clock::time_point deadline) const {
 void StartedProgram::End() {
     if (pid_ < 0) return;
     KillProcessTree(pid_, TreeRoot::Included);
+    // Processes that its end, by a fault, say, left to the system rather than to it, but
+    // that stayed in its group.
+    kill(-pid_, SIGKILL);
     if (exitWatch_ < 0 || EndedBy(exitWatch_, Clock::now() + kEndGrace)) {
         while (waitpid(pid_, nullptr, WNOHANG) < 0 && errno == EINTR) {
         }

@@ -4,9 +4,10 @@
 
 #include <chrono>
 
-/// A program that this process started and owns until it has been reaped: watched through
-/// a descriptor of its own, so that every wait for its end has a deadline, and ended
-/// together with every process below it, whatever process group or session they moved to.
+/// A program that this process started, in a process group of its own, and owns until it
+/// has been reaped: watched through a descriptor of its own, so that every wait for its end
+/// has a deadline, and ended together with every process below it, whatever process group
+/// or session they moved to, and with what it left in its group.
 class StartedProgram {
 public:
     using Clock = std::chrono::steady_clock;
@@ -23,8 +24,11 @@ public:
     /// not ended by then or was ended by a signal. It is not reaped, so that its number,
     /// and the numbers of what it left below it, stay its own until End.
     int WaitForExit(Clock::time_point deadline) const;
-    /// Stops it and everything below it, kills each by its number, and reaps it, waiting
-    /// for its end a short while at most. Does nothing the second time.
+    /// A descriptor that polls readable once it has ended, to wait for that beside others.
+    int ExitWatch() const { return exitWatch_; }
+    /// Stops it and everything below it, kills each by its number, and what is left in its
+    /// process group, and reaps it, waiting for its end a short while at most. Does nothing
+    /// the second time.
     void End();
 
 private:

@@ -164,6 +164,8 @@ TEST_F(PluginLifetime, EveryRunEndsByItselfAndNoProcessOfThePlugInOutlivesIt) {
         {"faulty_join_group", 1, ":0\n"},
         {"faulty_leave_group", 2, ":0\n"},
         {"faulty_leave_session", 2, ":0\n"},
+        // The host ends by the fault, before its child.
+        {"faulty_orphan", 1, ":0\n"},
         // One grandchild for each of the marker's two calls.
         {"faulty_stray", 2, ""},
     };

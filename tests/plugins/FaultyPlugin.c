@@ -30,6 +30,8 @@
                                   does the call */
 #define FAULT_STRAY 13         /* the same grandchild, but the call answers */
 #define FAULT_STDOUT 14        /* writes to standard output, then answers */
+#define FAULT_ORPHAN 15        /* a child in the host's group waits for ever, then a write to
+                                  an unmapped address */
 
 #define AT_MARKER 1
 #define AT_SIZE 2
@@ -117,21 +119,22 @@ static pid_t CallersGroup(void) {
     return getpgid(above);
 }
 
-/* Starts a process that leaves the host's process group, or with `session` its session (fork,
- * a session of its own, fork again: the usual way to leave whoever started one), and waits
- * for ever; returns once it has noted itself. */
-static void StartAway(int session) {
+enum Away { STAYS, OWN_GROUP, OWN_SESSION };
+
+/* Starts a process that waits for ever, in the host's process group, in one of its own, or
+ * in a session of its own (fork, a session of its own, fork again: the usual way to leave
+ * whoever started one); returns once it has noted itself. */
+static void StartWaiting(enum Away away) {
     int ready[2];
     char byte;
     if (pipe(ready) != 0) abort();
     const pid_t child = fork();
     if (child == 0) {
-        if (session) {
+        if (away == OWN_SESSION) {
             setsid();
             if (fork() != 0) _exit(0);
-        } else {
-            setpgid(0, 0);
         }
+        if (away == OWN_GROUP) setpgid(0, 0);
         Mark();
         if (write(ready[1], "", 1) != 1) abort();
         for (;;) pause();
@@ -139,7 +142,7 @@ static void StartAway(int session) {
     close(ready[1]);
     if (read(ready[0], &byte, 1) != 1) abort();
     close(ready[0]);
-    if (session) waitpid(child, NULL, 0);
+    if (away == OWN_SESSION) waitpid(child, NULL, 0);
 }
 
 static void Fault(void) {
@@ -184,12 +187,16 @@ static void Fault(void) {
             if (setpgid(0, CallersGroup()) != 0) abort();
             WaitForEver();
         case FAULT_LEAVE_GROUP:
-            StartAway(0);
+            StartWaiting(OWN_GROUP);
             WaitForEver();
         case FAULT_LEAVE_SESSION:
-            StartAway(1);
+            StartWaiting(OWN_SESSION);
             WaitForEver();
-        case FAULT_STRAY: StartAway(1); break;
+        case FAULT_STRAY: StartWaiting(OWN_SESSION); break;
+        case FAULT_ORPHAN:
+            StartWaiting(STAYS);
+            WriteUnmapped();
+            break;
         case FAULT_STDOUT:
             printf("a word from the plug-in\n");
             fflush(stdout);

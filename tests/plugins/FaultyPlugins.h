@@ -32,6 +32,7 @@ inline constexpr FaultyPlugin kFaultyPlugins[] = {
     {"faulty_join_group", true, false, true},
     {"faulty_leave_group", true, false, true},
     {"faulty_leave_session", true, false, true},
+    {"faulty_orphan", true, false, false},
 };
 
 // Two more of FaultyPlugin.c answer well and so are no fault to the programs:
