@@ -76,9 +76,9 @@ PluginSession::~PluginSession() {
 }
 
 // The host gets no descriptor of ours but its answer pipe and the standard output and error,
-// default signal handling, and a process group of its own, out of reach of a terminal's
-// keys: it ends with this program (PluginStream.h), and, while a session lasts, only through
-// it. posix_spawn, since the settings program has threads.
+// default signal handling, and a process group of its own, so that a terminal's Ctrl-C
+// reaches only this program, with which the host ends (HostLifetime.h). posix_spawn, since
+// the settings program has threads.
 void PluginSession::Start(const std::vector<std::string>& arguments) {
     std::vector<char*> argv;
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));

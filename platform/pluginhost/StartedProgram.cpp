@@ -55,7 +55,8 @@ int StartedProgram::WaitForExit(Clock::time_point deadline) const {
     return info.si_code == CLD_EXITED ? info.si_status : -1;
 }
 
-// Killed before it is reaped: until then no number of its tree can go to another process.
+// Killed before it is reaped: until then its number, and so its group's, cannot go to
+// another process.
 void StartedProgram::End() {
     if (pid_ < 0) return;
     KillProcessTree(pid_, TreeRoot::Included);

@@ -22,7 +22,7 @@ public:
 
     /// Its exit status once it has ended, waiting for that until `deadline`; -1 when it has
     /// not ended by then or was ended by a signal. It is not reaped, so that its number,
-    /// and the numbers of what it left below it, stay its own until End.
+    /// and so its group's, cannot go to another process before End.
     int WaitForExit(Clock::time_point deadline) const;
     /// A descriptor that polls readable once it has ended, to wait for that beside others.
     int ExitWatch() const { return exitWatch_; }
