@@ -1,6 +1,7 @@
 // The plug-in host: loads one plug-in library, makes the calls of the plug-in interface in
 // their order and writes every answer to the program that started it (PluginStream.h).
-// Whatever the library's code does, in any thread, it can end only this program. It links
+// Whatever the library's code does, in any thread, it can end only this program, and
+// nothing it starts outlives this program (HostLifetime.h). It links
 // only the C library: every plug-in transform starts it, and the C++ run-time's own start
 // would cost more than the rest of the run (see PluginExceptions.h).
 
@@ -15,6 +16,7 @@
 #include <initializer_list>
 
 #include "DynamicLibrary.h"
+#include "HostLifetime.h"
 #include "MosvPlugin.h"
 #include "PluginExceptions.h"
 #include "PluginStream.h"
@@ -118,6 +120,7 @@ std::int32_t FindExports(const DynamicLibrary& library, bool transform, Exports&
 }
 
 struct Request {
+    pid_t caller = 0;
     bool transform = false;
     const char* library = "";
     std::int32_t W = 0, H = 0, OutWidth = 0, OutHeight = 0;
@@ -133,15 +136,18 @@ bool ParseNumber(const char* text, std::int32_t& value) {
 }
 
 bool ParseRequest(int argc, char** argv, Request& request) {
-    if (argc == 3 && std::strcmp(argv[1], "marker") == 0) {
-        request.library = argv[2];
+    std::int32_t caller = 0;
+    if (argc < 2 || !ParseNumber(argv[1], caller) || caller <= 0) return false;
+    request.caller = caller;
+    if (argc == 4 && std::strcmp(argv[2], "marker") == 0) {
+        request.library = argv[3];
         return true;
     }
     request.transform = true;
-    request.library = argc == 7 ? argv[2] : "";
-    return argc == 7 && std::strcmp(argv[1], "transform") == 0 && ParseNumber(argv[3], request.W) &&
-           ParseNumber(argv[4], request.H) && ParseNumber(argv[5], request.OutWidth) &&
-           ParseNumber(argv[6], request.OutHeight);
+    request.library = argc == 8 ? argv[3] : "";
+    return argc == 8 && std::strcmp(argv[2], "transform") == 0 && ParseNumber(argv[4], request.W) &&
+           ParseNumber(argv[5], request.H) && ParseNumber(argv[6], request.OutWidth) &&
+           ParseNumber(argv[7], request.OutHeight);
 }
 
 struct Calls {
@@ -206,7 +212,7 @@ decltype(&MosvCatchPluginExceptions) ExceptionCatcher() {
 
 int main(int argc, char** argv) {
     Request request;
-    if (!ParseRequest(argc, argv, request)) return EXIT_FAILURE;
+    if (!ParseRequest(argc, argv, request) || !KeepEverythingBelow(request.caller)) return EXIT_FAILURE;
     AnswerStream out;
     {
         const DynamicLibrary library(request.library);
@@ -231,7 +237,8 @@ int main(int argc, char** argv) {
     }
     out.Record(prEnd, {});
     out.Flush();
-    // Nothing of the library may run once it has answered: no exit handlers, and any
-    // thread it left ends here.
+    // Nothing of the library may run once it has answered: no process it started, no exit
+    // handlers, and any thread it left ends here.
+    EndEverythingBelow();
     _exit(EXIT_SUCCESS);
 }

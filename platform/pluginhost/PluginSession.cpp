@@ -4,12 +4,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
-// This C library's header does not say so itself.
-extern "C" {
-#include <sys/pidfd.h>
-}
 
 #include <algorithm>
 #include <cerrno>
@@ -63,25 +58,27 @@ PluginSession::PluginSession(const std::string& library, Calls calls, std::int32
         notLoaded_ = true;
         return;
     }
-    std::vector<std::string> arguments{ProgramFileFolder() + "/" + kPluginHostProgram, CallsName(calls), library};
+    std::vector<std::string> arguments{ProgramFileFolder() + "/" + kPluginHostProgram, std::to_string(getpid()),
+                                       CallsName(calls), library};
     if (calls == Calls::Transform)
         for (const std::int32_t value : {W, H, OutWidth, OutHeight}) arguments.push_back(std::to_string(value));
     Start(arguments);
 }
 
 PluginSession::~PluginSession() {
-    if (host_ < 0) return;
+    if (!host_) return;
     // A host that still has something to say ends when it finds nobody listening; the
     // library's unload has run by then, since every answer goes out before it.
     close(answers_);
     answers_ = -1;
-    WaitForExit();
+    host_->WaitForExit(deadline_);
     EndHost();
 }
 
 // The host gets no descriptor of ours but its answer pipe and the standard output and error,
-// default signal handling, and a process group of its own, so that it and everything the
-// library starts can be ended together. posix_spawn, since the settings program has threads.
+// default signal handling, and a process group of its own, so that a terminal's Ctrl-C
+// reaches only this program, with which the host ends (HostLifetime.h). posix_spawn, since
+// the settings program has threads.
 void PluginSession::Start(const std::vector<std::string>& arguments) {
     std::vector<char*> argv;
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
@@ -124,10 +121,13 @@ void PluginSession::Start(const std::vector<std::string>& arguments) {
         close(pipeEnds[0]);
         throw Exception(std::string(kPluginHostProgram) + " を起動できません: " + std::strerror(error));
     }
-    host_ = host;
     answers_ = pipeEnds[0];
-    exitWatch_ = pidfd_open(host_, 0);
-    if (exitWatch_ < 0) Fail();
+    try {
+        host_.emplace(host);
+    } catch (...) {
+        EndHost();
+        throw;
+    }
     buffer_.resize(kReadSize);
     next_ = end_ = buffer_.data();
 }
@@ -137,39 +137,15 @@ void PluginSession::Fail() {
     throw Exception(kFaultInLibrary);
 }
 
-// Killed before it is reaped: until then its number, and so its group's, cannot be reused.
 void PluginSession::EndHost() {
-    if (host_ < 0) return;
-    kill(-host_, SIGKILL);
-    while (waitpid(host_, nullptr, 0) < 0 && errno == EINTR) {
-    }
-    host_ = -1;
-    for (int* descriptor : {&answers_, &exitWatch_}) {
-        if (*descriptor >= 0) close(*descriptor);
-        *descriptor = -1;
-    }
-}
-
-/// The host's exit status once it has ended within the time limit; -1 when it did not end
-/// in time, or was ended by a signal.
-int PluginSession::WaitForExit() {
-    pollfd watch{exitWatch_, POLLIN, 0};
-    for (;;) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - Clock::now()).count();
-        if (left <= 0) return -1;
-        const int n = poll(&watch, 1, static_cast<int>(std::min<long long>(left, 60'000)));
-        if (n > 0) break;
-        if (n < 0 && errno != EINTR) return -1;
-    }
-    siginfo_t info{};
-    while (waitid(P_PID, static_cast<id_t>(host_), &info, WEXITED | WNOWAIT) < 0)
-        if (errno != EINTR) return -1;
-    return info.si_code == CLD_EXITED ? info.si_status : -1;
+    host_.reset();
+    if (answers_ >= 0) close(answers_);
+    answers_ = -1;
 }
 
 std::int32_t PluginSession::Read() {
     while (end_ - next_ < static_cast<std::ptrdiff_t>(sizeof(std::int32_t))) {
-        if (host_ < 0) Fail();
+        if (!host_) Fail();
         // Keep the part of an integer that has arrived.
         const std::size_t kept = static_cast<std::size_t>(end_ - next_);
         std::memmove(buffer_.data(), next_, kept);
@@ -177,10 +153,13 @@ std::int32_t PluginSession::Read() {
         end_ = next_ + kept;
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - Clock::now()).count();
         if (left <= 0) Fail();
-        pollfd watch{answers_, POLLIN, 0};
-        const int ready = poll(&watch, 1, static_cast<int>(std::min<long long>(left, 60'000)));
+        pollfd watch[]{{answers_, POLLIN, 0}, {host_->ExitWatch(), POLLIN, 0}};
+        const int ready = poll(watch, 2, static_cast<int>(std::min<long long>(left, 60'000)));
         if (ready < 0 && errno != EINTR) Fail();
         if (ready <= 0) continue;
+        // The host has ended with nothing more to say: whatever still holds the pipe open,
+        // a process the library left, is not the host.
+        if (watch[0].revents == 0) Fail();
         const ssize_t n = read(answers_, buffer_.data() + kept, buffer_.size() - kept);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) Fail();
@@ -249,6 +228,6 @@ std::int32_t PluginSession::Symmetry() {
 
 void PluginSession::Finish() {
     Expect(prEnd);
-    if (WaitForExit() != 0) Fail();
+    if (host_->WaitForExit(deadline_) != 0) Fail();
     EndHost();
 }

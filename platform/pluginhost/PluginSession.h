@@ -4,8 +4,11 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "StartedProgram.h"
 
 /// One run of a plug-in library, in the plug-in host program beside the running program
 /// (PluginStream.h): no code of the library runs in our own process. The host loads the
@@ -17,8 +20,9 @@
 /// broken stream, or no complete answer within kPluginTimeLimit) is an exception raised
 /// inside the library: the reading call raises Exception with kFaultInLibrary. An
 /// exception that the library raised itself arrives as Exception with its message.
-/// Whatever happens, the host and every process it started are ended and reaped by the
-/// time the session goes.
+/// Whatever happens, every process of the host's, whichever process group or session it
+/// moved to, has been ended, and the host reaped, by the time the session goes; and when
+/// this program ends first, by whatever signal, the host and its processes end with it.
 class PluginSession {
 public:
     enum class Calls {
@@ -58,7 +62,7 @@ public:
     void Finish();
 
 private:
-    using Clock = std::chrono::steady_clock;
+    using Clock = StartedProgram::Clock;
 
     void Start(const std::vector<std::string>& arguments);
     std::int32_t Take() {
@@ -74,13 +78,11 @@ private:
     void Expect(std::int32_t tag);
     void SlowSource(std::int32_t& SrcX, std::int32_t& SrcY);
     [[noreturn]] void Fail();
-    int WaitForExit();
     void EndHost();
 
     Clock::time_point deadline_;
-    pid_t host_ = -1;
+    std::optional<StartedProgram> host_;
     int answers_ = -1;
-    int exitWatch_ = -1;
     std::int32_t sourcesLeft_ = 0;
     std::vector<char> buffer_;
     const char* next_ = nullptr;

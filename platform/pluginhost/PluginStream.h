@@ -2,8 +2,9 @@
 
 // What passes between our programs and the plug-in host, the small program that alone
 // runs a plug-in library's code (see PluginSession.h). The host is started as
-//   mosv_pluginhost marker <library>
-//   mosv_pluginhost transform <library> <W> <H> <OutWidth> <OutHeight>
+//   mosv_pluginhost <caller> marker <library>
+//   mosv_pluginhost <caller> transform <library> <W> <H> <OutWidth> <OutHeight>
+// <caller> being the process number of the program that starts it, with which it ends,
 // and writes its answers on descriptor 3 as one stream of native 32-bit integers: each
 // record is a tag and the tag's values, in the order the calls are made.
 

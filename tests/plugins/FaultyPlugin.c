@@ -1,12 +1,16 @@
 /* A plug-in that answers well except for one fault, built once per fault: MOSV_FAULT says
  * what goes wrong, MOSV_FAULT_AT in which call, or at load or unload; MOSV_MARKER is the
  * marker's answer (1 unless given). */
+#include <fcntl.h>
 #include <pthread.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "MosvPlugin.h"
+#include "PluginMarks.h"
 
 #define FAULT_SEGV 1        /* a write to an unmapped address */
 #define FAULT_STACK 2       /* endless recursion */
@@ -18,6 +22,16 @@
                                after every call has answered */
 #define FAULT_LOOP 8        /* an endless loop, beside a forked process that waits for ever */
 #define FAULT_GARBLE 9      /* words of its own into the host's answers */
+#define FAULT_JOIN_GROUP 10 /* joins the process group of the program that started the host,
+                               then waits for ever */
+#define FAULT_LEAVE_GROUP 11   /* a child in a process group of its own waits for ever, and so
+                                  does the call */
+#define FAULT_LEAVE_SESSION 12 /* a grandchild in a session of its own waits for ever, and so
+                                  does the call */
+#define FAULT_STRAY 13         /* the same grandchild, but the call answers */
+#define FAULT_STDOUT 14        /* writes to standard output, then answers */
+#define FAULT_ORPHAN 15        /* a child in the host's group waits for ever, then a write to
+                                  an unmapped address */
 
 #define AT_MARKER 1
 #define AT_SIZE 2
@@ -63,6 +77,74 @@ static void* FaultWhenReleased(void* unused) {
     return NULL;
 }
 
+/* Notes this process in the file of PluginMarks.h. */
+static void Mark(void) {
+    const char* path = getenv(MOSV_PLUGIN_MARKS_VARIABLE);
+    if (!path) return;
+    char line[32];
+    const int length = snprintf(line, sizeof line, "%d\n", (int)getpid());
+    const int file = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (file < 0) return;
+    if (write(file, line, (size_t)length) != length) abort();
+    close(file);
+}
+
+__attribute__((noreturn)) static void WaitForEver(void) {
+    Mark();
+    for (;;) pause();
+}
+
+static pid_t ParentOf(pid_t pid) {
+    char path[64];
+    char text[512];
+    int parent = 1;
+    snprintf(path, sizeof path, "/proc/%d/stat", (int)pid);
+    const int file = open(path, O_RDONLY | O_CLOEXEC);
+    if (file < 0) return 1;
+    const ssize_t n = read(file, text, sizeof text - 1);
+    close(file);
+    if (n <= 0) return 1;
+    text[n] = '\0';
+    /* "pid (name) state parent ...", the name may hold blanks and parentheses */
+    const char* nameEnd = strrchr(text, ')');
+    if (!nameEnd || sscanf(nameEnd + 1, " %*c %d", &parent) != 1) return 1;
+    return parent;
+}
+
+/* The group of the nearest process above this one that lies in another group: the program
+ * that started the host. */
+static pid_t CallersGroup(void) {
+    pid_t above = getppid();
+    while (above > 1 && getpgid(above) == getpgrp()) above = ParentOf(above);
+    return getpgid(above);
+}
+
+enum Away { STAYS, OWN_GROUP, OWN_SESSION };
+
+/* Starts a process that waits for ever, in the host's process group, in one of its own, or
+ * in a session of its own (fork, a session of its own, fork again: the usual way to leave
+ * whoever started one); returns once it has noted itself. */
+static void StartWaiting(enum Away away) {
+    int ready[2];
+    char byte;
+    if (pipe(ready) != 0) abort();
+    const pid_t child = fork();
+    if (child == 0) {
+        if (away == OWN_SESSION) {
+            setsid();
+            if (fork() != 0) _exit(0);
+        }
+        if (away == OWN_GROUP) setpgid(0, 0);
+        Mark();
+        if (write(ready[1], "", 1) != 1) abort();
+        for (;;) pause();
+    }
+    close(ready[1]);
+    if (read(ready[0], &byte, 1) != 1) abort();
+    close(ready[0]);
+    if (away == OWN_SESSION) waitpid(child, NULL, 0);
+}
+
 static void Fault(void) {
     pthread_t thread;
     /* volatile, or the compiler drops the allocations and the overwrite */
@@ -101,6 +183,24 @@ static void Fault(void) {
                 for (;;) pause();
             for (volatile unsigned long turn = 0;; ++turn) {
             }
+        case FAULT_JOIN_GROUP:
+            if (setpgid(0, CallersGroup()) != 0) abort();
+            WaitForEver();
+        case FAULT_LEAVE_GROUP:
+            StartWaiting(OWN_GROUP);
+            WaitForEver();
+        case FAULT_LEAVE_SESSION:
+            StartWaiting(OWN_SESSION);
+            WaitForEver();
+        case FAULT_STRAY: StartWaiting(OWN_SESSION); break;
+        case FAULT_ORPHAN:
+            StartWaiting(STAYS);
+            WriteUnmapped();
+            break;
+        case FAULT_STDOUT:
+            printf("a word from the plug-in\n");
+            fflush(stdout);
+            break;
     }
 }
 

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "PluginMarks.h"
+
 // The faulty test plug-ins (FaultyPlugin.c), each with one way a plug-in's code can fail
 // the program that runs it. Every one must end as an exception raised inside the library.
 struct FaultyPlugin {
@@ -27,7 +29,18 @@ inline constexpr FaultyPlugin kFaultyPlugins[] = {
     {"faulty_late_thread", true, false, false},
     {"faulty_loop", true, false, true},
     {"faulty_garble", true, false, false},
+    {"faulty_join_group", true, false, true},
+    {"faulty_leave_group", true, false, true},
+    {"faulty_leave_session", true, false, true},
+    {"faulty_orphan", true, false, false},
 };
+
+// Two more of FaultyPlugin.c answer well and so are no fault to the programs:
+// "faulty_stray" leaves a grandchild in a session of its own behind, "faulty_stdout" writes
+// to standard output.
+
+/// Where the plug-ins that start processes note them (PluginMarks.h).
+inline constexpr char kPluginMarksVariable[] = MOSV_PLUGIN_MARKS_VARIABLE;
 
 /// The time limit, in milliseconds, that tests set for the endless plug-ins.
 inline constexpr char kShortTimeLimit[] = "1000";
