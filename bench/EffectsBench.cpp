@@ -14,8 +14,8 @@
 #include <jpeglib.h>
 
 #include "BenchScene.h"
-#include "Bitmap.h"
 #include "ImageEffect.h"
+#include "core/Bitmap.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "BenchScene.h"
-#include "Bitmap.h"
-#include "BmpWriter.h"
 #include "PictureCodecs.h"
+#include "core/Bitmap.h"
+#include "pictures/BmpWriter.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "BenchScene.h"
-#include "Picture.h"
 #include "PictureCodecs.h"
+#include "pictures/OpenPicture.h"
 
 namespace {
 

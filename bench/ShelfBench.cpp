@@ -10,9 +10,9 @@
 #include <fstream>
 #include <string>
 
-#include "Bitmap.h"
-#include "BmpWriter.h"
 #include "UImageShelf.h"
+#include "core/Bitmap.h"
+#include "pictures/BmpWriter.h"
 
 namespace {
 

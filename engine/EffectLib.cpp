@@ -3,7 +3,7 @@
 #include <cmath>
 #include <utility>
 
-#include "Exceptions.h"
+#include "core/Exceptions.h"
 
 void TImageEffect::SetBitmap(const ::Bitmap& Value) {
     // Both copies first: a failed second copy must not leave a result and a source of

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Bitmap.h"
 #include "Rgblib.h"
+#include "core/Bitmap.h"
 
 /// Changes the brightness of a whole picture: every pixel's luma moves toward white or
 /// black by a fraction while its colour differences stay, so saturated colours keep part

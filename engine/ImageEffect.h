@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "Bitmap.h"
+#include "core/Bitmap.h"
 
 namespace ImageEffect {
 

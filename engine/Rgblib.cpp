@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "Checked.h"
+#include "core/Checked.h"
 
 static_assert(std::numeric_limits<long double>::digits == 64, "the colour arithmetic needs 80-bit extended reals");
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Random.h"
+#include "core/Random.h"
 
 bool TMakeUnit::ExemptFromParity() const {
     const char* name = ClassName();

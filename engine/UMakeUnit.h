@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <string>
 
-#include "Bitmap.h"
-#include "Checked.h"
-#include "ErrorCodes.h"
 #include "ZeroedTable.h"
+#include "core/Bitmap.h"
+#include "core/Checked.h"
+#include "core/ErrorCodes.h"
 
 struct TPoint {
     std::int32_t X = 0;

@@ -1,7 +1,7 @@
 #include "Bmplib.h"
 
-#include "DesktopWallpaper.h"
-#include "RegistryKey.h"
+#include "registry/RegistryKey.h"
+#include "wallpaper/DesktopWallpaper.h"
 
 bool SetWallpaper(const std::string& FileName, TWallpaperStyle Style) {
     const char* Tile = Style == wsCentred || Style == wsStretched ? "0" : "1";

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Bitmap.h"
-#include "Picture.h"
+#include "core/Bitmap.h"
+#include "pictures/Picture.h"
 
 /// Reads every row of `picture` (so damaged data is reported wherever it lies), fully
 /// decodes only what the piece needs where the reader can, and keeps only the piece

@@ -7,23 +7,23 @@
 #include <memory>
 #include <string>
 
-#include "Bitmap.h"
-#include "BmpWriter.h"
 #include "Bmplib.h"
 #include "CutLoader.h"
 #include "CutSize.h"
 #include "EffectLib.h"
-#include "Exceptions.h"
 #include "OutputPath.h"
-#include "Picture.h"
-#include "ProgramFile.h"
-#include "Random.h"
 #include "StandardLibrary.h"
 #include "TransformFactory.h"
 #include "UCommon.h"
 #include "UImageShelf.h"
 #include "UMakeUnit.h"
 #include "URegistry.h"
+#include "core/Bitmap.h"
+#include "core/Exceptions.h"
+#include "core/Random.h"
+#include "files/ProgramFile.h"
+#include "pictures/BmpWriter.h"
+#include "pictures/OpenPicture.h"
 
 namespace {
 

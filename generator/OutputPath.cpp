@@ -1,7 +1,7 @@
 #include "OutputPath.h"
 
-#include "Exceptions.h"
-#include "FileNames.h"
+#include "core/Exceptions.h"
+#include "files/FileNames.h"
 
 std::string CompleteOutputPath(const std::string& OutFile, const std::string& ProgramFile) {
     if (OutFile.find('/') != std::string::npos) return OutFile;

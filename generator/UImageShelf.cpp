@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <memory>
 
-#include "AnsiText.h"
 #include "CutLoader.h"
-#include "FileNames.h"
-#include "Picture.h"
-#include "Random.h"
 #include "StandardLibrary.h"
+#include "core/AnsiText.h"
+#include "core/Random.h"
+#include "files/FileNames.h"
+#include "pictures/OpenPicture.h"
 
 TImageShelf::TImageShelf(const std::string& FolderName) {
     ListFiles(FolderName, &FFileList);

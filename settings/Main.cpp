@@ -10,17 +10,17 @@
 #include <QStyle>
 #include <QUrl>
 
-#include "FileNames.h"
-#include "IntegerText.h"
 #include "LabelFit.h"
-#include "Picture.h"
 #include "PictureFileDialog.h"
-#include "ProgramFile.h"
 #include "RunHandler.h"
 #include "StandardLibrary.h"
 #include "UCommon.h"
 #include "UDlgRotateNum.h"
 #include "WhileBusy.h"
+#include "core/IntegerText.h"
+#include "files/FileNames.h"
+#include "files/ProgramFile.h"
+#include "pictures/OpenPicture.h"
 
 namespace {
 

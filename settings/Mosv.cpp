@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <memory>
 
-#include "ApplicationLook.h"
-#include "ErrorBox.h"
-#include "ErrorDialog.h"
 #include "Main.h"
 #include "RunHandler.h"
+#include "errorbox/ErrorBox.h"
+#include "qt/ApplicationLook.h"
+#include "qt/ErrorDialog.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);

@@ -3,8 +3,8 @@
 #include <exception>
 #include <utility>
 
-#include "Exceptions.h"
 #include "StandardLibrary.h"
+#include "core/Exceptions.h"
 
 /// Runs one event handler of the settings program as the application runs every event:
 /// the silent EAbort of a check that has already told the user ends it quietly, and

@@ -3,11 +3,11 @@
 #include <QStyle>
 #include <string>
 
-#include "Exceptions.h"
-#include "IntegerText.h"
 #include "LabelFit.h"
 #include "RunHandler.h"
 #include "StandardLibrary.h"
+#include "core/Exceptions.h"
+#include "core/IntegerText.h"
 
 namespace {
 constexpr std::int32_t kLowest = 2;

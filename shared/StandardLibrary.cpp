@@ -14,9 +14,9 @@
 #include <memory>
 #include <sstream>
 
-#include "Checked.h"
-#include "ErrorBox.h"
-#include "Exceptions.h"
+#include "core/Checked.h"
+#include "core/Exceptions.h"
+#include "errorbox/ErrorBox.h"
 
 // ---- Error messages
 

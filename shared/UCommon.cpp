@@ -1,7 +1,7 @@
 #include "UCommon.h"
 
-#include "Checked.h"
 #include "StandardLibrary.h"
+#include "core/Checked.h"
 #include "pluginhost/PluginSession.h"
 
 std::int32_t UnitTypeToRegValue(TUnitType UnitType) {

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "ErrorCodes.h"
+#include "core/ErrorCodes.h"
 
 /// The transform kind. Its stored code and its index in the settings window's kind
 /// list differ from the value; the conversions below are fixed tables.

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "Checked.h"
-#include "RegistryKey.h"
+#include "core/Checked.h"
+#include "registry/RegistryKey.h"
 
 namespace {
 constexpr char kKey[] = "Software\\Ruv\\Mosaiva";

@@ -1,4 +1,4 @@
-#include "ZeroedPages.h"
+#include "memory/ZeroedPages.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "DynamicLibrary.h"
+#include "pluginhost/DynamicLibrary.h"
 
 #include <dlfcn.h>
 

@@ -1,4 +1,4 @@
-#include "HostLifetime.h"
+#include "pluginhost/HostLifetime.h"
 
 #include <signal.h>
 #include <sys/prctl.h>
@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <initializer_list>
 
-#include "ProcessTree.h"
+#include "process/ProcessTree.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "PluginExceptions.h"
+#include "pluginhost/PluginExceptions.h"
 
 #include <cstring>
 #include <exception>

@@ -15,11 +15,11 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "DynamicLibrary.h"
-#include "HostLifetime.h"
 #include "MosvPlugin.h"
-#include "PluginExceptions.h"
-#include "PluginStream.h"
+#include "pluginhost/DynamicLibrary.h"
+#include "pluginhost/HostLifetime.h"
+#include "pluginhost/PluginExceptions.h"
+#include "pluginhost/PluginStream.h"
 
 namespace {
 

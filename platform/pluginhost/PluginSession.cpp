@@ -1,8 +1,7 @@
-#include "PluginSession.h"
+#include "pluginhost/PluginSession.h"
 
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,23 +11,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Exceptions.h"
-#include "PluginStream.h"
-#include "ProgramFile.h"
-
-extern char** environ;
+#include "core/Exceptions.h"
+#include "files/ProgramFile.h"
+#include "pluginhost/PluginStream.h"
+#include "process/ShortenedLimit.h"
 
 namespace {
-
-std::chrono::milliseconds TimeLimit() {
-    const std::chrono::milliseconds limit = kPluginTimeLimit;
-    const char* text = std::getenv(kPluginTimeLimitVariable);
-    if (!text || !*text) return limit;
-    char* end = nullptr;
-    const long long shorter = std::strtoll(text, &end, 10);
-    if (*end || shorter <= 0) return limit;
-    return std::min(limit, std::chrono::milliseconds(shorter));
-}
 
 bool IsRegularFile(const std::string& path) {
     struct stat info{};
@@ -52,7 +40,7 @@ constexpr int kPipeSize = 1024 * 1024;
 
 PluginSession::PluginSession(const std::string& library, Calls calls, std::int32_t W, std::int32_t H,
                              std::int32_t OutWidth, std::int32_t OutHeight)
-    : deadline_(Clock::now() + TimeLimit()) {
+    : deadline_(Clock::now() + LimitShortenedForTests(kPluginTimeLimit, kPluginTimeLimitVariable)) {
     // The loader's own search, for a name without "/", is left to the host.
     if (library.empty() || (library.find('/') != std::string::npos && !IsRegularFile(library))) {
         notLoaded_ = true;
@@ -76,58 +64,22 @@ PluginSession::~PluginSession() {
 }
 
 // The host gets no descriptor of ours but its answer pipe and the standard output and error,
-// default signal handling, and a process group of its own, so that a terminal's Ctrl-C
-// reaches only this program, with which the host ends (HostLifetime.h). posix_spawn, since
-// the settings program has threads.
+// and a process group of its own, so that a terminal's Ctrl-C reaches only this program,
+// with which the host ends (HostLifetime.h).
 void PluginSession::Start(const std::vector<std::string>& arguments) {
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-
     int pipeEnds[2];
     if (pipe2(pipeEnds, O_CLOEXEC) != 0) throw Exception(std::string("パイプを作成できません: ") + std::strerror(errno));
     // Room for a whole table's answers, so the host never waits for this side to read.
     fcntl(pipeEnds[0], F_SETPIPE_SZ, kPipeSize);
-    int writeEnd = pipeEnds[1];
-    if (writeEnd == kPluginAnswerDescriptor) {
-        // Duplicated onto itself it would keep its close-on-exec mark.
-        writeEnd = fcntl(pipeEnds[1], F_DUPFD_CLOEXEC, kPluginAnswerDescriptor + 1);
-        close(pipeEnds[1]);
-    }
-
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_adddup2(&files, writeEnd, kPluginAnswerDescriptor);
-    posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addclosefrom_np(&files, kPluginAnswerDescriptor + 1);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    sigset_t signals;
-    sigemptyset(&signals);
-    posix_spawnattr_setsigmask(&attributes, &signals);
-    sigfillset(&signals);
-    sigdelset(&signals, SIGKILL);
-    sigdelset(&signals, SIGSTOP);
-    posix_spawnattr_setsigdefault(&attributes, &signals);
-
-    pid_t host = -1;
-    const int error = writeEnd < 0 ? errno : posix_spawn(&host, argv[0], &files, &attributes, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&files);
-    posix_spawnattr_destroy(&attributes);
-    if (writeEnd >= 0) close(writeEnd);
-    if (error != 0) {
-        close(pipeEnds[0]);
-        throw Exception(std::string(kPluginHostProgram) + " を起動できません: " + std::strerror(error));
-    }
     answers_ = pipeEnds[0];
     try {
-        host_.emplace(host);
+        host_.emplace(ProgramStart{arguments, false, pipeEnds[1], kPluginAnswerDescriptor});
     } catch (...) {
+        close(pipeEnds[1]);
         EndHost();
         throw;
     }
+    close(pipeEnds[1]);
     buffer_.resize(kReadSize);
     next_ = end_ = buffer_.data();
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "StartedProgram.h"
+#include "process/StartedProgram.h"
 
 /// One run of a plug-in library, in the plug-in host program beside the running program
 /// (PluginStream.h): no code of the library runs in our own process. The host loads the

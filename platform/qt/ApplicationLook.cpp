@@ -1,4 +1,4 @@
-#include "ApplicationLook.h"
+#include "qt/ApplicationLook.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -1,4 +1,4 @@
-#include "ErrorBoxModule.h"
+#include "qt/ErrorBoxModule.h"
 
 #include <unistd.h>
 
@@ -6,8 +6,8 @@
 #include <QTimer>
 #include <cerrno>
 
-#include "ApplicationLook.h"
-#include "ErrorDialog.h"
+#include "qt/ApplicationLook.h"
+#include "qt/ErrorDialog.h"
 
 extern "C" int MosvShowErrorBox(const char* text, int shown) {
     static int argc = 1;

@@ -1,4 +1,4 @@
-#include "ErrorDialog.h"
+#include "qt/ErrorDialog.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,4 +1,4 @@
-#include "CurrentDesktop.h"
+#include "wallpaper/CurrentDesktop.h"
 
 #include <strings.h>
 

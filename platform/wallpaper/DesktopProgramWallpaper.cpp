@@ -1,16 +1,10 @@
-#include "DesktopProgramWallpaper.h"
-
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "wallpaper/DesktopProgramWallpaper.h"
 
 #include <chrono>
-#include <thread>
 #include <vector>
 
-extern char** environ;
+#include "core/Exceptions.h"
+#include "process/StartedProgram.h"
 
 namespace {
 
@@ -26,33 +20,20 @@ const char* Mode(WallpaperPlacement placement) {
     return "tile";
 }
 
+/// How long a desktop program may take to hand the picture to the desktop.
+constexpr std::chrono::seconds kDesktopProgramTimeLimit{10};
+
 /// Runs `program` with `args`, its standard streams on /dev/null; true when it ends
-/// with exit code 0 within the time limit.
+/// with exit code 0 within the time limit. Whatever it leaves running is ended with it.
 bool Run(const char* program, const std::vector<std::string>& args) {
-    std::vector<char*> argv{const_cast<char*>(program)};
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
-        posix_spawn_file_actions_addopen(&actions, stream, "/dev/null", stream == STDIN_FILENO ? O_RDONLY : O_WRONLY, 0);
-    pid_t pid = 0;
-    const int failed = posix_spawnp(&pid, program, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed) return false;
-
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    int status = 0;
-    pid_t ended = 0;
-    while ((ended = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    if (ended == 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
+    std::vector<std::string> arguments{program};
+    arguments.insert(arguments.end(), args.begin(), args.end());
+    try {
+        const StartedProgram started(ProgramStart{arguments, true});
+        return started.WaitForExit(StartedProgram::Clock::now() + kDesktopProgramTimeLimit) == 0;
+    } catch (const Exception&) {
         return false;
     }
-    return ended == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace

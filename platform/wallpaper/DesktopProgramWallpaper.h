@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "WallpaperPlacement.h"
+#include "wallpaper/WallpaperPlacement.h"
 
 /// Makes the picture at the absolute `path` the background through the desktop program
 /// `program` ("pcmanfm-qt", "pcmanfm"), found on PATH and started without a shell with

@@ -1,4 +1,4 @@
-#include "GSettingsWallpaper.h"
+#include "wallpaper/GSettingsWallpaper.h"
 
 #define G_SETTINGS_ENABLE_BACKEND
 #include <gio/gio.h>
@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "WallpaperModules.h"
+#include "wallpaper/WallpaperModules.h"
 
 namespace {
 

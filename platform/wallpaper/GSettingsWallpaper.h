@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "WallpaperPlacement.h"
+#include "wallpaper/WallpaperPlacement.h"
 
 /// Desktops that draw their own background from GSettings.
 enum class GSettingsDesktop {

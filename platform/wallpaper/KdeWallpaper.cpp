@@ -1,7 +1,7 @@
-#include "KdeWallpaper.h"
+#include "wallpaper/KdeWallpaper.h"
 
-#include "SessionBus.h"
-#include "WallpaperModules.h"
+#include "wallpaper/SessionBus.h"
+#include "wallpaper/WallpaperModules.h"
 
 namespace {
 

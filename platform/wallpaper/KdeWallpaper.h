@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "WallpaperPlacement.h"
+#include "wallpaper/WallpaperPlacement.h"
 
 /// Makes the picture at the absolute `path` the background of every desktop through the
 /// desktop shell's scripting call on the session bus (org.kde.plasmashell,

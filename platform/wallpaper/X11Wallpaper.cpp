@@ -1,4 +1,4 @@
-#include "X11Wallpaper.h"
+#include "wallpaper/X11Wallpaper.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "WallpaperModules.h"
+#include "wallpaper/WallpaperModules.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "WallpaperPlacement.h"
+#include "wallpaper/WallpaperPlacement.h"
 
 /// A picture as rows of blue, green, red bytes, top row first, without padding: the
 /// layout of a Bitmap's pixels.

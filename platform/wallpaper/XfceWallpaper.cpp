@@ -1,4 +1,4 @@
-#include "XfceWallpaper.h"
+#include "wallpaper/XfceWallpaper.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "SessionBus.h"
-#include "WallpaperModules.h"
+#include "wallpaper/SessionBus.h"
+#include "wallpaper/WallpaperModules.h"
 
 namespace {
 

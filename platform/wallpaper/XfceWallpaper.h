@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "WallpaperPlacement.h"
+#include "wallpaper/WallpaperPlacement.h"
 
 /// Makes the picture at the absolute `path` the background of every monitor and
 /// workspace through the desktop's settings daemon (channel "xfce4-desktop" on the

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "Bitmap.h"
+#include "core/Bitmap.h"
 
 // A cut whose every pixel tells where it came from, so a tile can be read back as the
 // source codes it shows.

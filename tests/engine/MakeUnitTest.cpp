@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "Random.h"
+#include "core/Random.h"
 
 namespace {
 

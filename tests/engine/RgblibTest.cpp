@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Exceptions.h"
+#include "core/Exceptions.h"
 
 TEST(Rgb, SettersClampToAByte) {
     const std::pair<int, int> cases[] = {{-5, 0}, {0, 0}, {128, 128}, {255, 255}, {300, 255}, {INT32_MIN, 0}};

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "CodedCut.h"
-#include "Random.h"
 #include "UmuSankaku2.h"
+#include "core/Random.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "Exceptions.h"
-#include "Picture.h"
+#include "core/Exceptions.h"
+#include "pictures/OpenPicture.h"
 
 namespace {
 // Larger pictures are only opened: decoding millions of pixels per input would slow the

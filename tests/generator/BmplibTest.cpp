@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "BmpWriter.h"
 #include "ChildProcess.h"
 #include "IsolatedDesktop.h"
 #include "SettingsKeyFile.h"
+#include "pictures/BmpWriter.h"
 
 namespace {
 

@@ -8,11 +8,12 @@
 #include <iterator>
 #include <vector>
 
-#include "BmpWriter.h"
-#include "Exceptions.h"
 #include "ImageEffect.h"
 #include "PictureCodecs.h"
 #include "TempFolder.h"
+#include "core/Exceptions.h"
+#include "pictures/BmpWriter.h"
+#include "pictures/OpenPicture.h"
 
 namespace {
 

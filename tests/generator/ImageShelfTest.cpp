@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "BmpWriter.h"
-#include "Exceptions.h"
 #include "PictureCodecs.h"
-#include "Random.h"
 #include "StandardLibrary.h"
 #include "TempFolder.h"
+#include "core/Exceptions.h"
+#include "core/Random.h"
+#include "pictures/BmpWriter.h"
 
 namespace {
 

@@ -19,22 +19,22 @@
 #include <thread>
 #include <vector>
 
-#include "Bitmap.h"
-#include "BmpWriter.h"
-#include "BmpReader.h"
 #include "ChildProcess.h"
 #include "FaultyPlugins.h"
 #include "IsolatedDesktop.h"
-#include "Picture.h"
 #include "PictureCodecs.h"
 #include "PlainUser.h"
 #include "PluginScript.h"
-#include "RegistryKey.h"
 #include "RootWindow.h"
 #include "TempConfigHome.h"
 #include "URegistry.h"
 #include "XvfbServer.h"
+#include "core/Bitmap.h"
+#include "pictures/BmpReader.h"
+#include "pictures/BmpWriter.h"
+#include "pictures/OpenPicture.h"
 #include "pluginhost/PluginSession.h"
+#include "registry/RegistryKey.h"
 
 namespace {
 

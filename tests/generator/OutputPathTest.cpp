@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Exceptions.h"
+#include "core/Exceptions.h"
 
 TEST(OutputPath, ANameWithoutAFolderGoesBesideTheProgramAndAnyOtherStaysAsItIs) {
     const struct {

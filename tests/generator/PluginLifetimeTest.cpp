@@ -20,12 +20,12 @@
 #include <thread>
 #include <vector>
 
-#include "Bitmap.h"
-#include "BmpWriter.h"
 #include "ChildProcess.h"
 #include "FaultyPlugins.h"
 #include "PluginScript.h"
 #include "TempConfigHome.h"
+#include "core/Bitmap.h"
+#include "pictures/BmpWriter.h"
 #include "pluginhost/PluginSession.h"
 
 namespace {

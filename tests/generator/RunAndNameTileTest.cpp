@@ -7,10 +7,10 @@
 #include <sstream>
 #include <string>
 
-#include "Bitmap.h"
-#include "BmpWriter.h"
 #include "ChildProcess.h"
 #include "TempConfigHome.h"
+#include "core/Bitmap.h"
+#include "pictures/BmpWriter.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include <thread>
 #include <vector>
 
-#include "Bitmap.h"
-#include "BmpWriter.h"
 #include "PictureCodecs.h"
-#include "RegistryKey.h"
 #include "TempConfigHome.h"
 #include "URegistry.h"
+#include "core/Bitmap.h"
+#include "pictures/BmpWriter.h"
+#include "registry/RegistryKey.h"
 
 namespace {
 

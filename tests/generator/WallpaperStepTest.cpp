@@ -8,16 +8,16 @@
 #include <filesystem>
 #include <string>
 
-#include "Bitmap.h"
-#include "BmpWriter.h"
-#include "DesktopWallpaper.h"
 #include "IsolatedDesktop.h"
 #include "PrivateSessionBus.h"
-#include "RegistryKey.h"
 #include "StoppedListener.h"
 #include "TempFolder.h"
 #include "TimedRun.h"
 #include "XvfbServer.h"
+#include "core/Bitmap.h"
+#include "pictures/BmpWriter.h"
+#include "registry/RegistryKey.h"
+#include "wallpaper/DesktopWallpaper.h"
 
 namespace {
 

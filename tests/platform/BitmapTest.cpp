@@ -1,8 +1,8 @@
-#include "Bitmap.h"
+#include "core/Bitmap.h"
 
 #include <gtest/gtest.h>
 
-#include "Exceptions.h"
+#include "core/Exceptions.h"
 
 namespace {
 

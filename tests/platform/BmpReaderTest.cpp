@@ -1,10 +1,11 @@
-#include "BmpReader.h"
+#include "pictures/BmpReader.h"
 
 #include <gtest/gtest.h>
 
-#include "Exceptions.h"
 #include "PictureFixtures.h"
 #include "TempFolder.h"
+#include "core/Exceptions.h"
+#include "pictures/OpenPicture.h"
 
 namespace {
 

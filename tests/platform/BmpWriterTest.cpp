@@ -1,4 +1,4 @@
-#include "BmpWriter.h"
+#include "pictures/BmpWriter.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -12,11 +12,11 @@
 #include <functional>
 
 #include "ChildProcess.h"
-#include "Exceptions.h"
-#include "Picture.h"
 #include "PictureFixtures.h"
 #include "PlainUser.h"
 #include "TempFolder.h"
+#include "core/Exceptions.h"
+#include "pictures/OpenPicture.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "Checked.h"
+#include "core/Checked.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 
-#include "Random.h"
+#include "core/Random.h"
 
 TEST(Checked, ArrayRefusesIndexesOutsideItsBounds) {
     CheckedArray<CheckedArray<int, 3>, 2> table;

@@ -1,4 +1,4 @@
-#include "DesktopWallpaper.h"
+#include "wallpaper/DesktopWallpaper.h"
 
 // GoogleTest first: Xlib defines None and Bool as macros.
 #include <gtest/gtest.h>
@@ -7,15 +7,15 @@
 
 #include <fstream>
 
-#include "BmpWriter.h"
 #include "ChildProcess.h"
 #include "IsolatedDesktop.h"
 #include "PrivateSessionBus.h"
-#include "RegistryKey.h"
 #include "RootWindow.h"
 #include "SettingsKeyFile.h"
 #include "StartedScripts.h"
 #include "XvfbServer.h"
+#include "pictures/BmpWriter.h"
+#include "registry/RegistryKey.h"
 
 namespace {
 

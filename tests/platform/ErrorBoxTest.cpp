@@ -1,4 +1,4 @@
-#include "ErrorBox.h"
+#include "errorbox/ErrorBox.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

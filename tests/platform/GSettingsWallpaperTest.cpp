@@ -1,4 +1,4 @@
-#include "GSettingsWallpaper.h"
+#include "wallpaper/GSettingsWallpaper.h"
 
 #include <fcntl.h>
 #include <gio/gio.h>

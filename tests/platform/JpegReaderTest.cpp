@@ -1,4 +1,4 @@
-#include "JpegReader.h"
+#include "pictures/JpegReader.h"
 
 #include <gtest/gtest.h>
 #include <linux/filter.h>
@@ -16,10 +16,10 @@
 #include <memory>
 
 #include "ChildProcess.h"
-#include "Exceptions.h"
 #include "PictureCodecs.h"
 #include "PictureFixtures.h"
 #include "TempFolder.h"
+#include "core/Exceptions.h"
 
 namespace {
 

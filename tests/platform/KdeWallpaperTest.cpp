@@ -1,4 +1,4 @@
-#include "KdeWallpaper.h"
+#include "wallpaper/KdeWallpaper.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "Bitmap.h"
-#include "Picture.h"
 #include "PictureCodecs.h"
+#include "core/Bitmap.h"
+#include "pictures/Picture.h"
 
 // Test pictures: BMP files put together field by field, and the pixels a picture holds.
 

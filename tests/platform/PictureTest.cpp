@@ -1,4 +1,4 @@
-#include "Picture.h"
+#include "pictures/OpenPicture.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -12,10 +12,10 @@
 #include <functional>
 
 #include "ChildProcess.h"
-#include "Exceptions.h"
 #include "PictureCodecs.h"
 #include "PictureFixtures.h"
 #include "TempFolder.h"
+#include "core/Exceptions.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "PngReader.h"
+#include "pictures/PngReader.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

@@ -1,4 +1,4 @@
-#include "RegistryKey.h"
+#include "registry/RegistryKey.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,10 +14,10 @@
 #include <string>
 
 #include "ChildProcess.h"
-#include "Exceptions.h"
 #include "PlainUser.h"
-#include "RegistryFile.h"
 #include "TempConfigHome.h"
+#include "core/Exceptions.h"
+#include "registry/RegistryFile.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ReplacedFile.h"
+#include "files/ReplacedFile.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "X11Wallpaper.h"
+#include "wallpaper/X11Wallpaper.h"
 
 // GoogleTest first: Xlib defines None and Bool as macros.
 #include <gtest/gtest.h>
@@ -10,10 +10,10 @@
 #include <functional>
 #include <ostream>
 
-#include "Bitmap.h"
 #include "RootWindow.h"
 #include "TempFolder.h"
 #include "XvfbServer.h"
+#include "core/Bitmap.h"
 
 namespace {
 

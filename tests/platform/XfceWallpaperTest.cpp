@@ -1,4 +1,4 @@
-#include "XfceWallpaper.h"
+#include "wallpaper/XfceWallpaper.h"
 
 // GoogleTest first: Xlib defines None and Bool as macros.
 #include <gtest/gtest.h>

@@ -8,9 +8,9 @@
 
 #include <sys/stat.h>
 
-#include "Bitmap.h"
-#include "BmpWriter.h"
 #include "TempFolder.h"
+#include "core/Bitmap.h"
+#include "pictures/BmpWriter.h"
 
 TEST(PictureFileDialog, ShowsTheSelectedPictureScaledBesideTheList) {
     TempFolder folder;

@@ -15,12 +15,12 @@
 #include <sstream>
 #include <thread>
 
-#include "ErrorBox.h"
-#include "ErrorDialog.h"
 #include "TempConfigHome.h"
 #include "TempFolder.h"
 #include "WindowFixture.h"
 #include "XvfbServer.h"
+#include "errorbox/ErrorBox.h"
+#include "qt/ErrorDialog.h"
 
 // After GoogleTest: Xlib's macros None and Bool would clash with it.
 #include <X11/Xlib.h>

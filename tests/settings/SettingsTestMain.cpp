@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-#include "ApplicationLook.h"
+#include "qt/ApplicationLook.h"
 
 int main(int argc, char** argv) {
     // No display: the windows are laid out and driven without being seen.

@@ -18,14 +18,14 @@
 
 #include <sys/wait.h>
 
-#include "Bitmap.h"
-#include "BmpWriter.h"
-#include "ErrorBox.h"
 #include "FaultyPlugins.h"
 #include "PluginScript.h"
 #include "StartedScripts.h"
 #include "TempFolder.h"
 #include "WindowFixture.h"
+#include "core/Bitmap.h"
+#include "errorbox/ErrorBox.h"
+#include "pictures/BmpWriter.h"
 #include "pluginhost/PluginSession.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <QTimer>
 
-#include "ErrorBox.h"
-#include "RegistryKey.h"
+#include "errorbox/ErrorBox.h"
+#include "registry/RegistryKey.h"
 
 BoxRecorder::BoxRecorder() {
     SetErrorBoxPresenter([this](const std::string& text) { boxes.push_back(text); });

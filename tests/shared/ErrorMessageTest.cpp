@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ErrorBox.h"
+#include "errorbox/ErrorBox.h"
 
 TEST(ErrorMessage, ShowErrorByCodeShowsTextColonNumberAndDetailLine) {
     const struct {

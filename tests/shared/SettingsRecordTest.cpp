@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "Exceptions.h"
-#include "RegistryKey.h"
 #include "TempConfigHome.h"
+#include "core/Exceptions.h"
+#include "registry/RegistryKey.h"
 
 namespace {
 

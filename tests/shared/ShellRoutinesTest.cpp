@@ -10,9 +10,9 @@
 #include <fstream>
 #include <string>
 
-#include "Exceptions.h"
 #include "StartedScripts.h"
 #include "TempFolder.h"
+#include "core/Exceptions.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "ErrorBox.h"
-#include "Exceptions.h"
 #include "PluginScript.h"
 #include "TempFolder.h"
+#include "core/Exceptions.h"
+#include "errorbox/ErrorBox.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "RegistryKey.h"
 #include "TempConfigHome.h"
+#include "registry/RegistryKey.h"
 
 /// A private registry and settings store with no desktop and no display, so a wallpaper
 /// set here goes nowhere until a test names a desktop or a display of its own.

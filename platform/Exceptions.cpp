@@ -1,3 +1,0 @@
-#include "Exceptions.h"
-
-void Abort() { throw EAbort("操作は中止されました。"); }

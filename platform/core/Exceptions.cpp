@@ -1,0 +1,3 @@
+#include "core/Exceptions.h"
+
+void Abort() { throw EAbort("操作は中止されました。"); }
