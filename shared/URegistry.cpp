@@ -40,9 +40,7 @@ void TMosvReg::SetRotate(std::int32_t Value) { Rotate = Value >= 2 && Value <= 2
 // a write pass can leave alone what the record did not change.
 void TMosvReg::ReadSettings() {
     const RegistryKey Ini(kKey);
-    for (const char* name : {"Size", "XY", "BmpFileName", "ImageFolderName", "OutBmpFileName", "UnitType", "Brightness",
-                             "ShadeOff", "Shuffle", "TransType", "DllFileName", "Rotate", "ImageSource"})
-        storedTexts_[name] = Ini.FindString(kSection, name);
+    for (const auto& value : Texts()) storedTexts_[value.first] = Ini.FindString(kSection, value.first);
     Size = Ini.ReadInteger(kSection, "Size", 8);
     XY = Ini.ReadInteger(kSection, "XY", 0);
     BmpFileName = Ini.ReadString(kSection, "BmpFileName", "");
@@ -56,15 +54,12 @@ void TMosvReg::ReadSettings() {
     DllFileName = Ini.ReadString(kSection, "DllFileName", "");
     SetRotate(Ini.ReadInteger(kSection, "Rotate", 3));
     ImageSource = IntToImageSource(Ini.ReadInteger(kSection, "ImageSource", ImageSourceToInt(isFile)));
+    for (auto& [name, text] : Texts()) heldTexts_[name] = std::move(text);
 }
 
-// Writes only the values whose text differs from what the record last read or wrote, and
-// each only where the file still holds that text (or still lacks the value): whatever
-// another program stored in between stands. All of them in one replacement of the file,
-// and nothing at all when none differs.
-void TMosvReg::WriteSettings() {
+std::vector<std::pair<std::string, std::string>> TMosvReg::Texts() const {
     const auto Bool = [](bool value) { return std::string(value ? "1" : "0"); };
-    const RegistryKey::TextValues texts = {
+    return {
         {"Size", std::to_string(Size)},
         {"XY", std::to_string(XY)},
         {"BmpFileName", BmpFileName},
@@ -79,14 +74,23 @@ void TMosvReg::WriteSettings() {
         {"ImageFolderName", ImageFolderName},
         {"ImageSource", std::to_string(ImageSourceToInt(ImageSource))},
     };
+}
+
+// Writes only the values whose text differs from what the record last read or wrote, all
+// of them in one replacement of the file, and nothing at all when none differs. What the
+// holder set is stored as its choice; a text that only reading made (a default, a value
+// brought into range) yields to whatever another program stored in between.
+void TMosvReg::WriteSettings() {
     std::vector<RegistryKey::TextChange> changes;
-    for (const auto& [name, text] : texts)
-        if (storedTexts_[name] != text) changes.push_back({name, storedTexts_[name], text});
+    for (const auto& [name, text] : Texts())
+        if (storedTexts_[name] != text) changes.push_back({name, storedTexts_[name], text, heldTexts_[name] != text});
     if (changes.empty()) return;
     // A value left alone keeps the text the record knew, so a later pass again yields to
     // what the other program stored.
-    for (const auto& change : RegistryKey::WriteStringsIfUnchanged(kKey, kSection, changes))
+    for (const auto& change : RegistryKey::WriteStringsIfUnchanged(kKey, kSection, changes)) {
         storedTexts_[change.name] = change.text;
+        heldTexts_[change.name] = change.text;
+    }
 }
 
 TImageSource TMosvReg::IntToImageSource(std::int32_t Value) { return Value == 1 ? isFolder : isFile; }

@@ -5,6 +5,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "UCommon.h"
 
@@ -14,9 +16,11 @@
 /// one pass, so every program that held a record leaves the complete, normalised set
 /// behind (missing values get their defaults, codes outside their tables become the
 /// codes they read as). A pass writes only the values whose text differs from what the
-/// record last read or wrote, and each only where the file still holds that text (or
-/// still lacks the value): a value that another program stored meanwhile stands, and a
-/// pass with nothing to change leaves the file untouched.
+/// record last read or wrote. A value that the holder set (the user's choice in the
+/// settings window) is written over whatever the file holds; one that differs only
+/// because reading filled it in or brought it into range is written only where the file
+/// still holds the text read (or still lacks the value), so that what another program
+/// stored meanwhile stands. A pass with nothing to change leaves the file untouched.
 ///
 /// Releasing: call TMosvReg::Free. It writes every value, releases the record, and only
 /// then lets a failed write (ERegistryException) go on to the caller. The destructor
@@ -68,7 +72,13 @@ private:
     static TImageSource IntToImageSource(std::int32_t Value);
     static std::int32_t ImageSourceToInt(TImageSource Source);
 
+    /// Each value's name and text as the record's fields now give it, in write order.
+    std::vector<std::pair<std::string, std::string>> Texts() const;
+
     bool freed_ = false;
     // Each value's text as the record last read or wrote it; nullopt while missing.
     std::map<std::string, std::optional<std::string>> storedTexts_;
+    // Each value's text as the fields gave it once read or written: a field whose text
+    // differs from it now has been set by the record's holder.
+    std::map<std::string, std::string> heldTexts_;
 };

@@ -235,7 +235,7 @@ std::vector<RegistryKey::TextChange> RegistryKey::WriteStringsIfUnchanged(const 
         for (const TextChange& change : changes) {
             if (Holds(file, fullPath, change.name, change.text)) {
                 stored.push_back(change);
-            } else if (Holds(file, fullPath, change.name, change.read)) {
+            } else if (change.chosen || Holds(file, fullPath, change.name, change.read)) {
                 changed |= file.SetData(fullPath, change.name, EncodeTextData(change.text));
                 stored.push_back(change);
             }

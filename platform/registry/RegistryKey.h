@@ -56,12 +56,15 @@ public:
         std::string name;
         std::optional<std::string> read;  // nullopt: the value was missing
         std::string text;
+        /// The user's own choice: stored whatever the file holds now.
+        bool chosen = false;
     };
     /// Stores text values into one section of `keyPath` in a single pass, without
     /// opening the key for reading first (one exclusive lock, one read, at most one
     /// replacement). Under the lock, a value is stored only where the file's text is
-    /// still the one read, or still missing; what another program stored meanwhile
-    /// stands. Gives the changes whose text the file now holds.
+    /// still the one read, or still missing, or where it is chosen; what another program
+    /// stored meanwhile stands against the rest. Gives the changes whose text the file
+    /// now holds.
     static std::vector<TextChange> WriteStringsIfUnchanged(const std::string& keyPath, const std::string& section,
                                                             const std::vector<TextChange>& changes);
 

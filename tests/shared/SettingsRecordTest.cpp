@@ -175,20 +175,19 @@ TEST(SettingsRecord, APassWritesOnlyWhatTheRecordChangedAndOnlyOverWhatItRead) {
     EXPECT_EQ(StoredText("BmpFileName"), "/pictures/other.jpg");
     EXPECT_EQ(StoredText("DllFileName"), "/plugins/p.so");
 
-    // What the record changes is written where the file still holds what the record
-    // knew; what another program stored since stands, also against the record's change.
+    // What the holder sets is its choice and is written over what another program stored
+    // since; a text it holds as it last stored it is not.
     other.WriteString("Settings", "DllFileName", "/plugins/q.so");
     window->SetXY(-2);
     window->SetSize(16);
     window->DllFileName = "/plugins/p.so";
     window->Save();
     EXPECT_EQ(StoredText("XY"), "-2");
-    EXPECT_EQ(StoredText("Size"), "20");
+    EXPECT_EQ(StoredText("Size"), "16");
     EXPECT_EQ(StoredText("BmpFileName"), "/pictures/other.jpg");
     EXPECT_EQ(StoredText("DllFileName"), "/plugins/q.so");
-    // ... and on every later pass: the record's release does not put its change back.
     TMosvReg::Free(window);
-    EXPECT_EQ(StoredText("Size"), "20");
+    EXPECT_EQ(StoredText("DllFileName"), "/plugins/q.so");
 }
 
 TEST(SettingsRecord, AValueMissingWhenReadThatAnotherProgramStoresMeanwhileStands) {
@@ -211,4 +210,13 @@ TEST(SettingsRecord, AValueMissingWhenReadThatAnotherProgramStoresMeanwhileStand
     TMosvReg::Free(held);
     EXPECT_NE(home.ReadRegistry().find("\"Rotate\"=dword:00000005\n"), std::string::npos) << home.ReadRegistry();
     EXPECT_EQ(StoredText("Size"), "8");
+    // What the settings window's user sets over a value that was missing is stored all the
+    // same, though a run has filled the value in meanwhile.
+    home.WriteRegistry(std::string("REGEDIT4\n\n") + kSettingsLine);
+    auto window = std::make_unique<TMosvReg>();
+    other.WriteString("Settings", "Size", "8");
+    window->SetSize(20);
+    window->Save();
+    EXPECT_EQ(StoredText("Size"), "20");
+    TMosvReg::Free(window);
 }
