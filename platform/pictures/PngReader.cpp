@@ -8,6 +8,7 @@
 
 #include "pictures/CallbackFailure.h"
 #include "pictures/PictureFile.h"
+#include "pictures/PngFileSource.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ enum class PngOutcome { Done, Failed, Stopped };
 // jumps back into RunPng. No C++ frame may lie between, so RunPng holds plain data
 // only, never lets an exception through, and the caller turns its outcome into one.
 struct PngJob {
-    std::FILE* file = nullptr;
+    PngFileSource* source = nullptr;
     bool decode = false;    // false: read the header only
     png_uint_32 width = 0;  // read from the header; when decoding, what it must still say
     png_uint_32 height = 0;
@@ -88,7 +89,7 @@ PngOutcome RunPng(PngJob& job) {
         png_destroy_read_struct(&png, &info, nullptr);
         return PngOutcome::Failed;
     }
-    png_init_io(png, job.file);
+    job.source->Attach(png);
     png_read_info(png, info);
     png_uint_32 width, height;
     int depth, colorType;
@@ -121,8 +122,11 @@ PngOutcome RunPng(PngJob& job) {
     return PngOutcome::Done;
 }
 
-[[noreturn]] void RaisePngError(const std::string& path, const char* message) {
-    RaiseBadPicture(path, std::string("PNG画像を読み込めません（") + message + "）。");
+// A failing read is the file layer's error; everything else, damaged data or a file cut
+// short, is the picture's.
+[[noreturn]] void RaisePngError(const std::string& path, const PngJob& job) {
+    if (job.source->Failed()) job.source->Rethrow();
+    RaiseBadPicture(path, std::string("PNG画像を読み込めません（") + job.message + "）。");
 }
 
 class PngPicture final : public Picture {
@@ -146,8 +150,9 @@ private:
     // one holds only the window's rows until its last pass.
     void DecodeWindow(const Rect& window, RowTarget& target) override {
         Context context{target, Width(), window, nullptr, {}, {}};
+        PngFileSource source(*file_);
         PngJob job;
-        job.file = file_->StreamFromStart();
+        job.source = &source;
         job.decode = true;
         job.width = static_cast<png_uint_32>(Width());
         job.height = static_cast<png_uint_32>(Height());
@@ -187,7 +192,7 @@ private:
             case PngOutcome::Done:
                 return;
             case PngOutcome::Failed:
-                RaisePngError(Path(), job.message);
+                RaisePngError(Path(), job);
             case PngOutcome::Stopped:
                 context.failure.Rethrow();
         }
@@ -200,9 +205,10 @@ private:
 
 std::unique_ptr<Picture> LoadPngPicture(const std::string& path) {
     auto file = std::make_unique<PictureFile>(path);
+    PngFileSource source(*file);
     PngJob job;
-    job.file = file->StreamFromStart();
-    if (RunPng(job) != PngOutcome::Done) RaisePngError(path, job.message);
+    job.source = &source;
+    if (RunPng(job) != PngOutcome::Done) RaisePngError(path, job);
     CheckPixelBudget(path, job.width, job.height);
     return std::make_unique<PngPicture>(std::move(file), static_cast<int>(job.width), static_cast<int>(job.height));
 }

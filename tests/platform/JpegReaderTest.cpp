@@ -1,23 +1,18 @@
 #include "pictures/JpegReader.h"
 
 #include <gtest/gtest.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
-#include <sys/prctl.h>
-#include <sys/syscall.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <memory>
 
-#include "ChildProcess.h"
 #include "PictureCodecs.h"
 #include "PictureFixtures.h"
+#include "SystemCallFaults.h"
 #include "TempFolder.h"
 #include "core/Exceptions.h"
 
@@ -264,27 +259,6 @@ TEST(JpegReader, PhotographsOfAnySizeStillDecode) {
     }
 }
 
-namespace {
-
-/// Makes this process's disk fail to read from byte `offset` of a file on: every read
-/// there fails with EIO, as a damaged sector makes it.
-bool FailReadsFrom(std::uint32_t offset) {
-    sock_filter filter[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_pread64, 0, 5),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[3]) + 4),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0, 0, 2),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[3])),
-        BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, offset, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
-    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
-}
-
-}  // namespace
-
 // A file that cannot be read to its end is the file layer's error, as with every other
 // picture, not a picture that ends early.
 TEST(JpegReader, AReadErrorIsTheFileLayersError) {
@@ -305,18 +279,9 @@ TEST(JpegReader, AReadErrorIsTheFileLayersError) {
         const std::string path = folder / "photo.jpg";
         WriteJpeg(path, {.width = 400, .height = 300, .quality = 95, .progressive = c.progressive}, noise.data());
         ASSERT_GT(ReadBytes(path).size(), 100000u);
-        const int outcome = RunInChild([&] {
-            if (!FailReadsFrom(c.failFrom)) return 2;
-            try {
-                LoadJpegPicture(path)->ToBitmap();
-            } catch (const EInOutError& e) {
-                std::fprintf(stderr, "%s\n", e.what());
-                return std::string(e.what()) == path + ": ファイルを読み込めません（" + std::strerror(EIO) + "）。" ? 0 : 3;
-            } catch (...) {
-                return 4;
-            }
-            return 1;
-        });
-        EXPECT_EQ(outcome, 0) << "1: read, 2: no filter, 3: another message, 4: another exception";
+        EXPECT_EQ(WhenReadsFailFrom<EInOutError>(
+                      c.failFrom, [&] { LoadJpegPicture(path)->ToBitmap(); },
+                      path + ": ファイルを読み込めません（" + std::strerror(EIO) + "）。"),
+                  "raised the error");
     }
 }

@@ -3,9 +3,16 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
 #include "PictureCodecs.h"
 #include "PictureFixtures.h"
+#include "SystemCallFaults.h"
 #include "TempFolder.h"
+#include "core/Exceptions.h"
 
 namespace {
 
@@ -108,5 +115,69 @@ TEST(PngReader, EveryColourTypeAndDepthReadsAsItsPixels) {
         EXPECT_EQ(StreamedPixels(*picture), expected);
         EXPECT_EQ(Pixels(picture->ToBitmap()), expected);
         EXPECT_EQ(Pixels(picture->ToBitmap()), expected) << "a second conversion";
+    }
+}
+
+namespace {
+
+// A 400 x 300 colour picture of noise: about 360 KB that deflate cannot shrink.
+void WriteNoisePng(const std::string& path, bool interlaced) {
+    std::vector<std::uint8_t> noise(std::size_t{400} * 300 * 3);
+    std::srand(7);
+    for (std::uint8_t& sample : noise) sample = static_cast<std::uint8_t>(std::rand());
+    WritePng(path, {.width = 400, .height = 300, .interlaced = interlaced, .rows = noise.data()});
+}
+
+}  // namespace
+
+// A file that cannot be read to its end is the file layer's error, as with every other
+// picture, not a damaged picture.
+TEST(PngReader, AReadErrorIsTheFileLayersError) {
+    struct Case {
+        const char* name;
+        bool interlaced;
+        std::uint32_t failFrom;  // bytes of the file that still read
+    };
+    const Case cases[] = {{"failing from its second 64 KiB", false, 65536},
+                          {"interlaced, failing near its end", true, 300000},
+                          {"failing from its first byte", false, 0}};
+    TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder / "picture.png";
+        WriteNoisePng(path, c.interlaced);
+        ASSERT_GT(ReadBytes(path).size(), 350000u);
+        EXPECT_EQ(WhenReadsFailFrom<EInOutError>(
+                      c.failFrom, [&] { LoadPngPicture(path)->ToBitmap(); },
+                      path + ": ファイルを読み込めません（" + std::strerror(EIO) + "）。"),
+                  "raised the error");
+    }
+}
+
+// A file that ends before its picture does is a damaged picture, whether it was cut
+// before it was opened or while it was open.
+TEST(PngReader, AFileCutShortIsADamagedPicture) {
+    TempFolder folder;
+    const std::string path = folder / "picture.png";
+    WriteNoisePng(path, false);
+    const std::uintmax_t size = std::filesystem::file_size(path);
+
+    std::filesystem::resize_file(path, size - 1000);
+    const auto cutBefore = LoadPngPicture(path);
+    try {
+        cutBefore->ToBitmap();
+        ADD_FAILURE() << "cut before opening: read";
+    } catch (const EInvalidGraphic& e) {
+        EXPECT_EQ(std::string(e.what()), path + ": PNG画像を読み込めません（Read Error）。");
+    }
+
+    WriteNoisePng(path, false);
+    const auto cutAfter = LoadPngPicture(path);
+    std::filesystem::resize_file(path, size / 2);
+    try {
+        cutAfter->ToBitmap();
+        ADD_FAILURE() << "cut after opening: read";
+    } catch (const EInvalidGraphic& e) {
+        EXPECT_EQ(std::string(e.what()), path + ": ファイルが途中で切れています。");
     }
 }
