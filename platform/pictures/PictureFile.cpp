@@ -47,20 +47,15 @@ PictureFile::PictureFile(const std::string& path) : path_(path) {
         close(descriptor);
         RaiseBadPicture(path, "ファイルが空です。");
     }
-    stream_ = fdopen(descriptor, "rb");
-    if (!stream_) {
-        const int error = errno;
-        close(descriptor);
-        RaiseFileError(path, "ファイルを読み込めません", error);
-    }
+    descriptor_ = descriptor;
 }
 
-PictureFile::~PictureFile() { std::fclose(stream_); }
+PictureFile::~PictureFile() { close(descriptor_); }
 
 void PictureFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t count) const {
     auto* to = static_cast<char*>(buffer);
     while (count > 0) {
-        const ssize_t got = pread(fileno(stream_), to, count, static_cast<off_t>(offset));
+        const ssize_t got = pread(descriptor_, to, count, static_cast<off_t>(offset));
         if (got < 0) {
             if (errno == EINTR) continue;
             RaiseFileError(path_, "ファイルを読み込めません", errno);
@@ -70,9 +65,4 @@ void PictureFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t count) 
         offset += static_cast<std::uint64_t>(got);
         count -= static_cast<std::size_t>(got);
     }
-}
-
-std::FILE* PictureFile::StreamFromStart() {
-    std::rewind(stream_);
-    return stream_;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 // What every picture reader shares: the open file, its errors and the size limit.
@@ -32,12 +31,9 @@ public:
     /// (EInvalidGraphic), a failing read raises EInOutError.
     void ReadAt(std::uint64_t offset, void* buffer, std::size_t count) const;
 
-    /// The file as a stream positioned at its start, for the libraries that read one.
-    std::FILE* StreamFromStart();
-
 private:
     std::string path_;
-    std::FILE* stream_ = nullptr;
+    int descriptor_ = -1;
     std::uint64_t size_ = 0;
 };
 
