@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "PictureCodecs.h"
 #include "TempConfigHome.h"
 #include "URegistry.h"
@@ -48,21 +49,6 @@ bool HasOpen(pid_t pid, const std::filesystem::path& file) {
         if (std::filesystem::read_symlink(entry.path(), unreadable) == file) return true;
     }
     return false;
-}
-
-/// Waits for the child to end; its exit code, or -1 when it did not end normally in time.
-int WaitForEnd(pid_t pid) {
-    const auto deadline = Clock::now() + kLimit;
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (Clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 std::string StoredText(const char* name) {
@@ -124,7 +110,7 @@ TEST(SettingsRace, WhatTheWindowStoresDuringARunsFolderPickSurvivesTheRun) {
         TMosvReg::Free(window);
 
         ASSERT_EQ(kill(run, SIGCONT), 0);
-        EXPECT_EQ(WaitForEnd(run), 0);
+        EXPECT_EQ(ExitCodeWithin(run, kLimit), 0);
         EXPECT_TRUE(std::filesystem::exists(tile)) << "the run went on to its tile";
         EXPECT_EQ(StoredText("Size"), "20");
         EXPECT_EQ(StoredText("Shuffle"), "1");

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <thread>
 
+#include "ChildProcess.h"
 #include "TempConfigHome.h"
 #include "TempFolder.h"
 #include "WindowFixture.h"
@@ -82,22 +83,6 @@ pid_t Start(const std::string& program, const std::string& errors) {
         _exit(127);
     }
     return pid;
-}
-
-/// The exit code of `pid` once it has ended within `limit`, -1 when it ended otherwise;
-/// ended and reaped when it is still running after that.
-int ExitCodeWithin(pid_t pid, Clock::duration limit) {
-    const auto deadline = Clock::now() + limit;
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (Clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 std::string FileText(const std::string& path) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -8,6 +11,10 @@
 /// -1 when the child died otherwise. Keeps process-wide state that a library caches on
 /// first use (GLib's settings store, its idea of XDG_CONFIG_HOME) out of the test process.
 int RunInChild(const std::function<int()>& body);
+
+/// The exit code of the child `pid` once it has ended within `limit`, -1 when it ended
+/// otherwise; ended and reaped when it is still running after that.
+int ExitCodeWithin(pid_t pid, std::chrono::steady_clock::duration limit);
 
 /// What a program started by RunWithoutDisplay left behind.
 struct ProgramOutcome {
