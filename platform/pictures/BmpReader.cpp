@@ -74,8 +74,7 @@ bool Fits(std::uint32_t compression, int bitCount) {
 BmpLayout ReadLayout(const PictureFile& file) {
     const std::string& path = file.Path();
     std::uint8_t head[kFileHeaderSize + 124] = {};
-    const std::size_t got = static_cast<std::size_t>(std::min<std::uint64_t>(file.Size(), sizeof head));
-    file.ReadAt(0, head, got);
+    const std::size_t got = file.ReadUpTo(0, head, sizeof head);
     if (got < 2 || head[0] != 'B' || head[1] != 'M') RaiseBadPicture(path, "BMPファイルではありません（先頭が \"BM\" ではありません）。");
     if (got < kFileHeaderSize + 4) RaiseTruncated(path);
     const std::uint8_t* info = head + kFileHeaderSize;

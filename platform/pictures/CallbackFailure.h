@@ -19,6 +19,8 @@ public:
         }
     }
 
+    /// Whether a step raised.
+    bool Failed() const { return static_cast<bool>(failure_); }
     /// Raises the kept exception.
     [[noreturn]] void Rethrow() const { std::rethrow_exception(failure_); }
 

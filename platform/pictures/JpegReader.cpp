@@ -201,11 +201,9 @@ struct FileReading {
 
     static long Read(void* context, std::uint64_t offset, JOCTET* buffer, std::size_t count) noexcept {
         auto& reading = *static_cast<FileReading*>(context);
-        const std::uint64_t size = reading.file.Size();
-        const std::uint64_t left = offset < size ? size - offset : 0;
-        const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(count, left));
-        if (!reading.failure.Run([&] { reading.file.ReadAt(offset, buffer, wanted); })) return -1;
-        return static_cast<long>(wanted);
+        std::size_t got = 0;
+        if (!reading.failure.Run([&] { got = reading.file.ReadUpTo(offset, buffer, count); })) return -1;
+        return static_cast<long>(got);
     }
     JpegFileReader Reader() { return {Read, this}; }
 };

@@ -23,7 +23,7 @@ std::unique_ptr<Picture> LoadWmfPicture(const std::string& path) {
     constexpr std::uint32_t kPlaceableKey = 0x9AC6CDD7;
     constexpr std::size_t kPlaceableSize = 22, kStandardSize = 18;
     std::uint8_t header[kPlaceableSize + kStandardSize] = {};
-    file.ReadAt(0, header, std::min<std::uint64_t>(file.Size(), sizeof header));
+    file.ReadUpTo(0, header, sizeof header);
     const bool placeable = LittleU32(header) == kPlaceableKey;
     if (file.Size() < (placeable ? kPlaceableSize : 0) + kStandardSize)
         RaiseBadPicture(path, "メタファイルが途中で切れています。");

@@ -66,3 +66,10 @@ void PictureFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t count) 
         count -= static_cast<std::size_t>(got);
     }
 }
+
+std::size_t PictureFile::ReadUpTo(std::uint64_t offset, void* buffer, std::size_t count) const {
+    const std::uint64_t left = offset < size_ ? size_ - offset : 0;
+    const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(count, left));
+    ReadAt(offset, buffer, wanted);
+    return wanted;
+}

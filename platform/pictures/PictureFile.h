@@ -30,6 +30,9 @@ public:
     /// Reads exactly `count` bytes from `offset`; a file that ends first is truncated
     /// (EInvalidGraphic), a failing read raises EInOutError.
     void ReadAt(std::uint64_t offset, void* buffer, std::size_t count) const;
+    /// Reads what the file held from `offset` when it was opened, `count` bytes at most;
+    /// how many, 0 at its end. Raises as ReadAt.
+    std::size_t ReadUpTo(std::uint64_t offset, void* buffer, std::size_t count) const;
 
 private:
     std::string path_;

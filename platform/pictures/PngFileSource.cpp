@@ -16,7 +16,6 @@ PngFileSource::PngFileSource(const PictureFile& file) : file_(file), buffer_(kBu
 void PngFileSource::Attach(png_structp png) {
     next_ = end_ = 0;
     offset_ = 0;
-    failed_ = false;
     png_set_read_fn(png, this, Read);
 }
 
@@ -33,15 +32,10 @@ void PngFileSource::Read(png_structp png, png_bytep data, std::size_t count) {
 }
 
 void PngFileSource::Refill(png_structp png) {
-    const std::uint64_t size = file_.Size();
-    const std::size_t wanted =
-        static_cast<std::size_t>(std::min<std::uint64_t>(kBufferBytes, offset_ < size ? size - offset_ : 0));
-    if (wanted == 0) png_error(png, "Read Error");
-    if (!failure_.Run([&] { file_.ReadAt(offset_, buffer_.data(), wanted); })) {
-        failed_ = true;
+    std::size_t got = 0;
+    if (!failure_.Run([&] { got = file_.ReadUpTo(offset_, buffer_.data(), buffer_.size()); }) || got == 0)
         png_error(png, "Read Error");
-    }
     next_ = 0;
-    end_ = wanted;
-    offset_ += wanted;
+    end_ = got;
+    offset_ += got;
 }

@@ -24,7 +24,7 @@ public:
     void Attach(png_structp png);
 
     /// True when libpng stopped because the file layer raised.
-    bool Failed() const { return failed_; }
+    bool Failed() const { return failure_.Failed(); }
     /// Raises what the file layer raised.
     [[noreturn]] void Rethrow() const { failure_.Rethrow(); }
 
@@ -38,5 +38,4 @@ private:
     std::size_t next_ = 0, end_ = 0;  // the buffer's bytes that libpng has not taken yet
     std::uint64_t offset_ = 0;        // of the buffer's end in the file
     CallbackFailure failure_;
-    bool failed_ = false;
 };
