@@ -1,5 +1,6 @@
 #include "ChildProcess.h"
 
+#include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,20 +33,9 @@ namespace {
 
 ProgramOutcome RunProgram(const std::string& program, const std::vector<std::string>& args, ErrorOutput errors) {
     int pipeFds[2];
-    if (pipe(pipeFds) != 0) return {};
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) return {};
     if (errors == ErrorOutput::Closed) close(pipeFds[0]);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        signal(SIGPIPE, SIG_DFL);
-        dup2(pipeFds[1], STDERR_FILENO);
-        if (errors == ErrorOutput::Read) close(pipeFds[0]);
-        close(pipeFds[1]);
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
+    const pid_t pid = StartProgram(program, args, pipeFds[1]);
     close(pipeFds[1]);
     ProgramOutcome outcome;
     if (errors == ErrorOutput::Read) {
@@ -59,6 +49,23 @@ ProgramOutcome RunProgram(const std::string& program, const std::vector<std::str
 }
 
 }  // namespace
+
+pid_t StartProgram(const std::string& program, const std::vector<std::string>& args, int errorOutput) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setpgid(0, 0);
+        signal(SIGPIPE, SIG_DFL);
+        dup2(errorOutput, STDERR_FILENO);
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    // Set on both sides, so the group exists before either goes on.
+    if (pid > 0) setpgid(pid, pid);
+    return pid;
+}
 
 ProgramOutcome RunWithoutDisplay(const std::string& program, const std::vector<std::string>& args,
                                  ErrorOutput errors) {

@@ -12,6 +12,11 @@
 /// first use (GLib's settings store, its idea of XDG_CONFIG_HOME) out of the test process.
 int RunInChild(const std::function<int()>& body);
 
+/// Starts `program` with `args` in a forked child that leads a process group of its own,
+/// as a shell starts it: its standard error on `errorOutput`, SIGPIPE at its default. The
+/// child's pid; -1 when none starts.
+pid_t StartProgram(const std::string& program, const std::vector<std::string>& args, int errorOutput);
+
 /// The exit code of the child `pid` once it has ended within `limit`, -1 when it ended
 /// otherwise; ended and reaped when it is still running after that.
 int ExitCodeWithin(pid_t pid, std::chrono::steady_clock::duration limit);

@@ -17,23 +17,12 @@ TimedOutcome RunWithin(std::chrono::seconds limit, const std::string& program, c
     int errors[2];
     if (pipe2(errors, O_CLOEXEC) != 0) return outcome;
     const auto start = Clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        setpgid(0, 0);
-        signal(SIGPIPE, SIG_DFL);
-        dup2(errors[1], STDERR_FILENO);
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
+    const pid_t pid = StartProgram(program, args, errors[1]);
     close(errors[1]);
     if (pid < 0) {
         close(errors[0]);
         return outcome;
     }
-    setpgid(pid, pid);
     const int exitWatch = pidfd_open(pid, 0);
     const auto deadline = start + limit;
     const auto left = [&] {
