@@ -97,9 +97,8 @@ std::optional<std::string> ForkedCall::Answer(Clock::time_point deadline) {
     }
 }
 
-int ForkedCall::Wait() {
-    if (!child_) return -1;
-    const int code = child_->WaitForExit(Clock::time_point::max());
+void ForkedCall::Wait() {
+    if (!child_) return;
+    child_->WaitForExit(Clock::time_point::max());
     child_.reset();
-    return code;
 }

@@ -30,8 +30,7 @@ public:
     std::optional<std::string> Answer(Clock::time_point deadline);
 
     /// Waits for the child's end, without limit: for a child that waits for the user.
-    /// Its exit code; -1 when a signal ended it.
-    int Wait();
+    void Wait();
 
 private:
     std::optional<StartedProgram> child_;
