@@ -200,9 +200,9 @@ TEST_F(Generator, FailuresShowOneBoxWriteNothingAndEndNormally) {
         {"aspect beyond the window's range", {{"UnitType", "4"}, {"XY", "6"}}, fine, {"XY = 6", "-3 × 32"}},
         // The picture's own errors come first, as for every other size error.
         {"aspect beyond the range, missing picture", {{"UnitType", "5"}, {"XY", "-7"}}, work / "none.jpg",
-         {"none.jpg"}, {"XY", ":2"}},
+         {"none.jpg"}, {"XY =", ":2"}},
         {"aspect beyond the range, damaged picture", {{"UnitType", "4"}, {"XY", "6"}}, damaged, {"damaged.bmp"},
-         {"XY", ":2"}},
+         {"XY =", ":2"}},
         {"damaged PNG data and a size too large", {{"Size", "65"}}, damagedPng, {"damaged.png", "PNG画像"}, {":1"}},
         {"aspect beyond the range, picture too small", {{"UnitType", "4"}, {"XY", "6"}}, small, {"XY = 6", ":2"},
          {":5"}},

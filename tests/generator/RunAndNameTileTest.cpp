@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -77,4 +78,33 @@ TEST(RunAndNameTile, NamesTheTileOnlyWhenThisRunMadeIt) {
     }
     EXPECT_TRUE(std::filesystem::exists(tile)) << "the earlier tile is still there";
     std::filesystem::remove(besideTile);
+}
+
+// ./run started from the picture's folder with the picture's bare name: the name means
+// that folder, not the checkout. The checkout is laid out anew around the real script,
+// with its set-up and build stood in, so the test builds nothing.
+TEST(RunCommand, TakesARelativePictureAgainstTheFolderItWasStartedFrom) {
+    TempConfigHome config;
+    TempFolder work;
+    const std::string checkout = work / "checkout", pictures = work / "pictures", tools = work / "tools";
+    for (const std::string& folder : {checkout + "/generator", checkout + "/build/bin", pictures, tools})
+        std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(MOSV_RUN_COMMAND, checkout + "/run");
+    std::filesystem::copy_file(MOSV_RUN_SCRIPT, checkout + "/generator/run-and-name-tile.sh");
+    std::filesystem::create_symlink(MOSV_EXE, checkout + "/build/bin/MosvExe");
+    std::ofstream(checkout + "/setup.sh") << "mosv_install_missing() { :; }\nmosv_jobs() { echo 1; }\n";
+    std::ofstream(tools + "/cmake") << "#!/bin/sh\nexit 0\n";
+    std::filesystem::permissions(tools + "/cmake", std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+    SaveBitmapFile(Bitmap(64, 64), pictures + "/pic.bmp");
+    const std::string tile = work / "tile.bmp";
+    config.WriteRegistry("REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Ruv\\Mosaiva\\Settings]\n\"OutBmpFileName\"=\"" +
+                         tile + "\"\n");
+    const std::string output = work / "output";
+    const std::string path = tools + ":" + getenv("PATH");
+    const ProgramOutcome outcome = RunWithoutDisplay(
+        "/bin/sh", {"-c", R"(cd "$0" && PATH="$1" exec "$2" pic.bmp >"$3")", pictures, path, checkout + "/run", output});
+    std::stringstream said;
+    said << std::ifstream(output).rdbuf();
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.errorText;
+    EXPECT_EQ(said.str(), "Tile: " + tile + "\n") << outcome.errorText;
 }
