@@ -1,17 +1,58 @@
 #include "WhileBusy.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <exception>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
+
+/// Ends the presses the scroll bars are acting on: an arrow or page held with the mouse
+/// repeats on the bar's own timer until the button is released, and that release would
+/// be dropped.
+void ReleaseScrollBars() {
+    for (QWidget* widget : QApplication::allWidgets())
+        if (auto* bar = qobject_cast<QScrollBar*>(widget)) {
+            QMouseEvent release(QEvent::MouseButtonRelease, QPointF(), QPointF(), Qt::LeftButton, Qt::NoButton,
+                                Qt::NoModifier);
+            QCoreApplication::sendEvent(bar, &release);
+        }
+}
+
+/// Lets a button's timer go off without effect. An accelerator pressed just before the
+/// work began clicks its button on a timer a moment later: the button comes up again, but
+/// it tells no one, and it and the buttons beside it keep their check states.
+void RunDownQuietly(QAbstractButton& button, QEvent* timer) {
+    std::vector<std::pair<QAbstractButton*, bool>> states;
+    std::vector<QSignalBlocker> silenced;
+    const QList<QAbstractButton*> beside =
+        button.parentWidget() ? button.parentWidget()->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly)
+                              : QList<QAbstractButton*>{&button};
+    for (QAbstractButton* each : beside) {
+        states.emplace_back(each, each->isChecked());
+        silenced.emplace_back(each);
+    }
+    static_cast<QObject&>(button).event(timer);
+    // A button that excludes the others cannot be unchecked, only replaced: checked first.
+    for (const auto& [each, checked] : states)
+        if (checked) each->setChecked(true);
+    for (const auto& [each, checked] : states)
+        if (!checked) each->setChecked(false);
+}
 
 /// Drops the user's commands to every window of the program while it lives.
 class UserInputDropper final : public QObject {
 public:
-    UserInputDropper() { QCoreApplication::instance()->installEventFilter(this); }
+    UserInputDropper() {
+        ReleaseScrollBars();
+        QCoreApplication::instance()->installEventFilter(this);
+    }
     ~UserInputDropper() override { QCoreApplication::instance()->removeEventFilter(this); }
 
 protected:
@@ -28,6 +69,12 @@ protected:
                 if (!event->spontaneous()) break;
                 event->ignore();
                 return true;
+            case QEvent::Timer:
+                if (auto* button = qobject_cast<QAbstractButton*>(watched)) {
+                    RunDownQuietly(*button, event);
+                    return true;
+                }
+                break;
             case QEvent::Shortcut:
             case QEvent::InputMethod:
             case QEvent::DragEnter:
