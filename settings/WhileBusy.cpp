@@ -13,15 +13,16 @@
 
 namespace {
 
-/// Ends the presses the scroll bars are acting on: an arrow or page held with the mouse
-/// repeats on the bar's own timer until the button is released, and that release would
-/// be dropped.
-void ReleaseScrollBars() {
-    for (QWidget* widget : QApplication::allWidgets())
-        if (auto* bar = qobject_cast<QScrollBar*>(widget)) {
-            QMouseEvent release(QEvent::MouseButtonRelease, QPointF(), QPointF(), Qt::LeftButton, Qt::NoButton,
-                                Qt::NoModifier);
-            QCoreApplication::sendEvent(bar, &release);
+/// Ends every press in progress, as a release away from the control would: a button held
+/// with the mouse would stay down, and a scroll-bar arrow held so repeats on the bar's own
+/// timer, until a release that would be dropped.
+void ReleaseHeldControls() {
+    for (QWidget* control : QApplication::allWidgets())
+        if (qobject_cast<QAbstractButton*>(control) || qobject_cast<QScrollBar*>(control)) {
+            const QPointF away(-1, -1);
+            QMouseEvent release(QEvent::MouseButtonRelease, away, control->mapToGlobal(away), Qt::LeftButton,
+                                Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(control, &release);
         }
 }
 
@@ -50,7 +51,7 @@ void RunDownQuietly(QAbstractButton& button, QEvent* timer) {
 class UserInputDropper final : public QObject {
 public:
     UserInputDropper() {
-        ReleaseScrollBars();
+        ReleaseHeldControls();
         QCoreApplication::instance()->installEventFilter(this);
     }
     ~UserInputDropper() override { QCoreApplication::instance()->removeEventFilter(this); }

@@ -6,7 +6,8 @@
 /// exception. Meanwhile the windows keep painting and their timers keep running, the
 /// mouse shows the busy cursor, and every key, click, drop and close that the user
 /// makes is dropped: none of them acts, then or afterwards. So is what the user began
-/// just before: a scroll-bar arrow held with the mouse stops repeating, and a button that
-/// an accelerator clicks a moment after the key comes up without acting. `work` must not
+/// just before: a button held with the mouse comes up, a scroll-bar arrow held so stops
+/// repeating, and a button that an accelerator clicks a moment after the key comes up
+/// without acting. `work` must not
 /// touch any window.
 void RunWhileBusy(const std::function<void()>& work);

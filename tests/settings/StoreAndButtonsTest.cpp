@@ -67,6 +67,18 @@ protected:
         return window;
     }
 
+    /// Runs `action` once, as soon as a timer of the window finds the check under way.
+    static std::unique_ptr<QTimer> OnceBusy(std::function<void()> action) {
+        auto ticker = std::make_unique<QTimer>();
+        QObject::connect(ticker.get(), &QTimer::timeout, [ticker = ticker.get(), action = std::move(action)] {
+            if (!QApplication::overrideCursor()) return;
+            ticker->stop();
+            action();
+        });
+        ticker->start(20);
+        return ticker;
+    }
+
     TempFolder pictures;
 };
 
@@ -346,13 +358,10 @@ TEST_F(StoreAndButtons, WhatWasPressedAsASlowCheckStartsDoesNotActInIt) {
     const QPoint raiseArrow = srbSize->mapTo(&window, QPoint(srbSize->width() - 3, srbSize->height() / 2));
 
     int sizeAsTheCheckBegan = -1;
-    QTimer ticker(&window);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        if (sizeAsTheCheckBegan >= 0 || !QApplication::overrideCursor()) return;
+    const auto release = OnceBusy([&] {
         sizeAsTheCheckBegan = srbSize->value();
         QTest::mouseRelease(screen, Qt::LeftButton, Qt::NoModifier, raiseArrow);
     });
-    ticker.start(20);
     QTest::mousePress(screen, Qt::LeftButton, Qt::NoModifier, raiseArrow);
     ASSERT_EQ(srbSize->value(), before + 1);
     // Update, then Execute and Shuffle while Update's click is still on its way.
@@ -360,7 +369,6 @@ TEST_F(StoreAndButtons, WhatWasPressedAsASlowCheckStartsDoesNotActInIt) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder.boxes.empty(); }, 10000));
     // Long enough for a held arrow to repeat several times.
     QTest::qWait(800);
-    ticker.stop();
 
     EXPECT_EQ(recorder.boxes, std::vector<std::string>{"このDLLは使えません。:13\nこのDLLは使えません。"}) << "one check";
     EXPECT_GE(sizeAsTheCheckBegan, before + 1);
@@ -369,6 +377,26 @@ TEST_F(StoreAndButtons, WhatWasPressedAsASlowCheckStartsDoesNotActInIt) {
     EXPECT_FALSE(Find<QCheckBox>("ckbShuffle")->isChecked());
     EXPECT_EQ(Stored("Shuffle"), "0");
     EXPECT_FALSE(std::filesystem::exists(started)) << "the generator was not started";
+}
+
+TEST_F(StoreAndButtons, AButtonHeldAsASlowCheckStartsComesUpWithoutActing) {
+    TfrmMain& window = ShowInPlugInMode(TestPluginPath("slow_marker"));
+    QWindow* screen = window.windowHandle();
+    QPushButton* bbnExit = Find<QPushButton>("bbnExit");
+    const QPoint onExit = bbnExit->mapTo(&window, bbnExit->rect().center());
+    const auto release = OnceBusy([&] { QTest::mouseRelease(screen, Qt::LeftButton, Qt::NoModifier, onExit); });
+    QTest::mousePress(screen, Qt::LeftButton, Qt::NoModifier, onExit);
+    ASSERT_TRUE(bbnExit->isDown());
+    QTest::keyClick(screen, Qt::Key_A, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder.boxes.empty(); }, 10000));
+
+    EXPECT_FALSE(bbnExit->isDown());
+    EXPECT_TRUE(window.isVisible());
+    // The next click goes where it is made.
+    QLineEdit* edtOutFile = Find<QLineEdit>("edtOutFile");
+    QTest::mouseClick(screen, Qt::LeftButton, Qt::NoModifier, edtOutFile->mapTo(&window, edtOutFile->rect().center()));
+    EXPECT_TRUE(edtOutFile->hasFocus());
+    EXPECT_TRUE(window.isVisible());
 }
 
 TEST_F(StoreAndButtons, OKStoresAndClosesExceptAfterAFailedCheck) {
