@@ -67,7 +67,7 @@ protected:
         return window;
     }
 
-    /// Runs `action` once, as soon as a timer of the window finds the check under way.
+    /// Runs `action` once, as soon as a timer finds the check under way (the busy cursor).
     static std::unique_ptr<QTimer> OnceBusy(std::function<void()> action) {
         auto ticker = std::make_unique<QTimer>();
         QObject::connect(ticker.get(), &QTimer::timeout, [ticker = ticker.get(), action = std::move(action)] {
