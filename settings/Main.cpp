@@ -29,6 +29,8 @@ constexpr char kHelpPage[] = "Mosv.html";
 constexpr char kNotFound[] = " が見つかりません";
 constexpr char kHelpExplanation[] =
     "\n\nヘルプを見るためには実行ファイルのあるフォルダの中に\nMosv.html がなければいけません\n";
+constexpr char kCannotShow[] =
+    " を表示できません\n\nこのページを開くプログラムが見つからないか、\nそのプログラムが失敗しました\n";
 
 std::string TextOf(const QLineEdit* edit) { return edit->text().toStdString(); }
 
@@ -146,6 +148,9 @@ void TfrmMain::FormCreate() {
         case ttDll: rdbDLLClick(); break;
     }
     edtDllBytes.Show(*ui.edtDll, FReg->DllFileName);
+    // Files dropped anywhere on the window, a text box included, name the picture file; a
+    // text box would otherwise take the drop and splice the files' links into its text.
+    for (QLineEdit* edit : findChildren<QLineEdit*>()) edit->setAcceptDrops(false);
     setAcceptDrops(true);
 }
 
@@ -313,8 +318,13 @@ void TfrmMain::bbnHelpClick() {
         ShowErrorMessage(folder + kNotFound + kHelpExplanation);
         return;
     }
-    if (ExecuteFile(kHelpPage, "", folder, SW_SHOW) == SE_ERR_FNF)
+    // The opener is given a moment to fail; the window goes on painting meanwhile.
+    std::int32_t result = 0;
+    RunWhileBusy([&] { result = ExecuteFile(kHelpPage, "", folder, SW_SHOW); });
+    if (result == SE_ERR_FNF)
         ShowErrorMessage(kHelpPage + std::string(kNotFound) + kHelpExplanation);
+    else if (result <= 32)  // no request that was started
+        ShowErrorMessage(folder + kHelpPage + kCannotShow);
 }
 
 void TfrmMain::bbnDetailClick() {

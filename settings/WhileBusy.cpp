@@ -1,17 +1,59 @@
 #include "WhileBusy.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <exception>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
+
+/// Ends every press in progress, as a release away from the control would: a button held
+/// with the mouse would stay down, and a scroll-bar arrow held so repeats on the bar's own
+/// timer, until a release that would be dropped.
+void ReleaseHeldControls() {
+    for (QWidget* control : QApplication::allWidgets())
+        if (qobject_cast<QAbstractButton*>(control) || qobject_cast<QScrollBar*>(control)) {
+            const QPointF away(-1, -1);
+            QMouseEvent release(QEvent::MouseButtonRelease, away, control->mapToGlobal(away), Qt::LeftButton,
+                                Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(control, &release);
+        }
+}
+
+/// Lets a button's timer go off without effect. An accelerator pressed just before the
+/// work began clicks its button on a timer a moment later: the button comes up again, but
+/// it tells no one, and it and the buttons beside it keep their check states.
+void RunDownQuietly(QAbstractButton& button, QEvent* timer) {
+    std::vector<std::pair<QAbstractButton*, bool>> states;
+    std::vector<QSignalBlocker> silenced;
+    const QList<QAbstractButton*> beside =
+        button.parentWidget() ? button.parentWidget()->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly)
+                              : QList<QAbstractButton*>{&button};
+    for (QAbstractButton* each : beside) {
+        states.emplace_back(each, each->isChecked());
+        silenced.emplace_back(each);
+    }
+    static_cast<QObject&>(button).event(timer);
+    // A button that excludes the others cannot be unchecked, only replaced: checked first.
+    for (const auto& [each, checked] : states)
+        if (checked) each->setChecked(true);
+    for (const auto& [each, checked] : states)
+        if (!checked) each->setChecked(false);
+}
 
 /// Drops the user's commands to every window of the program while it lives.
 class UserInputDropper final : public QObject {
 public:
-    UserInputDropper() { QCoreApplication::instance()->installEventFilter(this); }
+    UserInputDropper() {
+        ReleaseHeldControls();
+        QCoreApplication::instance()->installEventFilter(this);
+    }
     ~UserInputDropper() override { QCoreApplication::instance()->removeEventFilter(this); }
 
 protected:
@@ -28,6 +70,12 @@ protected:
                 if (!event->spontaneous()) break;
                 event->ignore();
                 return true;
+            case QEvent::Timer:
+                if (auto* button = qobject_cast<QAbstractButton*>(watched)) {
+                    RunDownQuietly(*button, event);
+                    return true;
+                }
+                break;
             case QEvent::Shortcut:
             case QEvent::InputMethod:
             case QEvent::DragEnter:

@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <sstream>
 
@@ -60,6 +61,13 @@ namespace {
 constexpr std::int32_t kStarted = 42;
 constexpr std::int32_t kOutOfResources = 0;
 
+/// What a watched program that ended in failure reports in place of an errno.
+constexpr int kEndedInFailure = -1;
+/// How long the opener is watched. It ends at once, and not with 0, when nothing can show
+/// the file; while it runs a viewer itself it keeps running, which counts as started.
+constexpr int kOpenerWatchMs = 1000;
+constexpr int kWatchStepMs = 10;
+
 std::string ResolveIn(const std::string& Folder, const std::string& FileName) {
     if (FileName.empty() || FileName.front() == '/' || Folder.empty()) return FileName;
     return Folder.back() == '/' ? Folder + FileName : Folder + "/" + FileName;
@@ -100,15 +108,20 @@ std::int32_t StartFailure(int error) {
         case EACCES:
         case EPERM: return SE_ERR_ACCESSDENIED;
         case ENOEXEC: return ERROR_BAD_FORMAT;
+        case kEndedInFailure: return SE_ERR_NOASSOC;
         default: return kOutOfResources;
     }
 }
 
 /// Runs Program with Arguments in Folder as a process of its own session whose parent
-/// is not this process (it is never waited for and leaves no zombie behind). Returns 0
-/// when the program was started, else the errno of the failed step. Everything the
-/// children need is prepared before the fork: they only make system calls.
-int StartDetached(const std::string& Program, const std::vector<std::string>& Arguments, const std::string& Folder) {
+/// is not this process (this process never waits for it, and it leaves no zombie
+/// behind). With WatchMs, the go-between that starts it watches it for up to that many
+/// milliseconds, and an end in failure within them is reported. Returns 0 when the
+/// program was started (and did not end in failure while watched), else the errno of the
+/// failed step or kEndedInFailure. Everything the children need is prepared before the
+/// fork: they only make system calls.
+int StartDetached(const std::string& Program, const std::vector<std::string>& Arguments, const std::string& Folder,
+                  int WatchMs = 0) {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(Program.c_str()));
     for (const std::string& argument : Arguments) argv.push_back(const_cast<char*>(argument.c_str()));
@@ -142,12 +155,26 @@ int StartDetached(const std::string& Program, const std::vector<std::string>& Ar
             const int error = errno;
             (void)!write(report[1], &error, sizeof error);
         }
+        // A program that could not be executed has written its errno, which is read first.
+        const timespec step = {0, kWatchStepMs * 1000000L};
+        for (int watched = 0; grandchild > 0 && watched < WatchMs; watched += kWatchStepMs) {
+            int status = 0;
+            if (waitpid(grandchild, &status, WNOHANG) == grandchild) {
+                if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+                    const int error = kEndedInFailure;
+                    (void)!write(report[1], &error, sizeof error);
+                }
+                break;
+            }
+            nanosleep(&step, nullptr);
+        }
         _exit(0);
     }
     close(report[1]);
     while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
     }
-    // The write end closes when the program has been executed, or carries the failure.
+    // The write end closes when the program has been executed and its watch is over, or
+    // carries the failure.
     int error = 0;
     ssize_t n;
     while ((n = read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
@@ -175,7 +202,7 @@ std::int32_t ExecuteFile(const std::string& FileName, const std::string& Paramet
     }
     const std::string opener = FindOpener();
     if (opener.empty()) return SE_ERR_NOASSOC;
-    const int error = StartDetached(opener, {absolute}, Folder);
+    const int error = StartDetached(opener, {absolute}, Folder, kOpenerWatchMs);
     return error == 0 ? kStarted : StartFailure(error);
 }
 

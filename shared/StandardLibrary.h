@@ -34,18 +34,20 @@ inline constexpr std::int32_t SE_ERR_FNF = 2;             ///< the file does not
 inline constexpr std::int32_t SE_ERR_PNF = 3;             ///< the folder cannot be entered
 inline constexpr std::int32_t SE_ERR_ACCESSDENIED = 5;    ///< the program may not be run
 inline constexpr std::int32_t ERROR_BAD_FORMAT = 11;      ///< the file is no program
-inline constexpr std::int32_t SE_ERR_NOASSOC = 31;        ///< no program opens such a file
+inline constexpr std::int32_t SE_ERR_NOASSOC = 31;        ///< nothing could open the file
 
-/// Starts FileName in Folder without waiting for it. A relative FileName is looked up in
-/// Folder (in the current directory when Folder is empty). A regular file that may be
-/// executed is run as a program of its own session, with no shell: Parameters split at
+/// Starts FileName in Folder without waiting for its end. A relative FileName is looked
+/// up in Folder (in the current directory when Folder is empty). A regular file that may
+/// be executed is run as a program of its own session, with no shell: Parameters split at
 /// blanks become its arguments, Folder its working directory. Any other file, and one
 /// marked executable that the system cannot run, is handed to the desktop's associated
-/// program (xdg-open, found on PATH), which gets the file's full name and no Parameters.
-/// A file that does not exist gives SE_ERR_FNF and starts nothing; a started request
-/// gives a value above 32, failures the codes above (0 when the system is out of
-/// resources). ShowCmd is SW_HIDE or SW_SHOW; the programs started here open no window
-/// of their own that it could hide.
+/// program (xdg-open, found on PATH), which gets the file's full name and no Parameters;
+/// that opener ends at once, unsuccessfully, when nothing can show the file, so it is
+/// given up to a second to fail, and one still running then counts as started. A file
+/// that does not exist gives SE_ERR_FNF and starts nothing; a started request gives a
+/// value above 32, failures the codes above: SE_ERR_NOASSOC when there is no opener or it
+/// failed, 0 when the system is out of resources. ShowCmd is SW_HIDE or SW_SHOW; the
+/// programs started here open no window of their own that it could hide.
 std::int32_t ExecuteFile(const std::string& FileName, const std::string& Parameters,
                          const std::string& Folder, std::int32_t ShowCmd);
 

@@ -10,7 +10,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTest>
 #include <QUrl>
+#include <QWindow>
 #include <filesystem>
 #include <fstream>
 
@@ -233,6 +235,65 @@ TEST_F(SettingsWindow, ADropPutsTheFirstFileIntoTheFileEditAndKeepsTheMode) {
     linkEnter.ignore();
     QApplication::sendEvent(&window, &linkEnter);
     EXPECT_FALSE(linkEnter.isAccepted()) << "a link to no file is no file to drop";
+}
+
+// As a file manager drops: through the window, to the control under the point, with the
+// links offered as text too, which a text box would splice into its text.
+TEST_F(SettingsWindow, FilesDroppedAnywhereOnTheWindowNameThePictureFileAndNothingElse) {
+    TfrmMain& window = Open();
+    window.show();
+    QWindow* screen = window.windowHandle();
+    const QList<QUrl> first{QUrl::fromLocalFile("/pictures/first.jpg")};
+    const QList<QUrl> two{first[0], QUrl::fromLocalFile("/pictures/second.png")};
+    const QPoint blank(330, 300);
+    ASSERT_EQ(window.childAt(blank), nullptr);
+    const struct {
+        const char* onto;
+        QList<QUrl> files;
+    } cases[] = {
+        {"edtFileName", first}, {"edtFileName", two}, {"edtOutFile", first},
+        {"edtOutFile", two},    {nullptr, first},     {nullptr, two},
+    };
+    const QList<QLineEdit*> edits = window.findChildren<QLineEdit*>();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.onto ? c.onto : "blank part") + ", " + std::to_string(c.files.size()) + " file(s)");
+        Find<QLineEdit>("edtFileName")->setText("before.jpg");
+        QStringList texts;
+        for (QLineEdit* edit : edits) texts << edit->text();
+        QWidget* target = c.onto ? Find<QWidget>(c.onto) : nullptr;
+        const QPoint at = target ? target->mapTo(&window, target->rect().center()) : blank;
+        QMimeData data;
+        data.setUrls(c.files);
+        QStringList links;
+        for (const QUrl& file : c.files) links << file.toString();
+        data.setText(links.join('\n'));
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(screen, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(screen, &drop);
+
+        EXPECT_EQ(Text(Find<QLineEdit>("edtFileName")).toStdString(), "/pictures/first.jpg");
+        for (qsizetype i = 0; i < edits.size(); ++i) {
+            if (edits[i]->objectName() == "edtFileName") continue;
+            EXPECT_EQ(edits[i]->text().toStdString(), texts[i].toStdString()) << edits[i]->objectName().toStdString();
+        }
+    }
+}
+
+TEST_F(SettingsWindow, ABarWithTheKeyboardFocusIsDrawnAsSuch) {
+    TfrmMain& window = Open();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    for (const char* name : {"srbXY", "srbSize"}) {
+        SCOPED_TRACE(name);
+        auto* bar = Find<QScrollBar>(name);
+        Find<QLineEdit>("edtOutFile")->setFocus(Qt::TabFocusReason);
+        const QImage unfocused = bar->grab().toImage();
+        bar->setFocus(Qt::ShortcutFocusReason);
+        ASSERT_TRUE(bar->hasFocus());
+        EXPECT_NE(bar->grab().toImage(), unfocused);
+    }
 }
 
 TEST_F(SettingsWindow, BrowseButtonsFillTheirEditOnlyWhenConfirmed) {

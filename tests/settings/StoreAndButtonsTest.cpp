@@ -11,6 +11,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -56,6 +57,26 @@ protected:
         Find<QRadioButton>("rdbDLL")->click();
         SetText("edtDll", library);
         return window;
+    }
+
+    /// As OpenInPlugInMode, with the window shown and active, to take the user's input.
+    TfrmMain& ShowInPlugInMode(const std::string& library) {
+        TfrmMain& window = OpenInPlugInMode(library);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        return window;
+    }
+
+    /// Runs `action` once, as soon as a timer finds the check under way (the busy cursor).
+    static std::unique_ptr<QTimer> OnceBusy(std::function<void()> action) {
+        auto ticker = std::make_unique<QTimer>();
+        QObject::connect(ticker.get(), &QTimer::timeout, [ticker = ticker.get(), action = std::move(action)] {
+            if (!QApplication::overrideCursor()) return;
+            ticker->stop();
+            action();
+        });
+        ticker->start(20);
+        return ticker;
     }
 
     TempFolder pictures;
@@ -273,9 +294,7 @@ TEST_F(StoreAndButtons, APlugInThatFaultsInTheMarkerCheckIsShownStoresNothingAnd
 // meanwhile do nothing, then or afterwards; the outcome is the check's as ever.
 TEST_F(StoreAndButtons, WhileASlowPlugInIsCheckedTheWindowGoesOnAndWhatTheUserDoesIsDropped) {
     const std::string library = TestPluginPath("slow_marker");
-    TfrmMain& window = OpenInPlugInMode(library);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    TfrmMain& window = ShowInPlugInMode(library);
     QWindow* screen = window.windowHandle();
     QLineEdit* edtOutFile = Find<QLineEdit>("edtOutFile");
     const QString outFile = edtOutFile->text();
@@ -325,6 +344,61 @@ TEST_F(StoreAndButtons, WhileASlowPlugInIsCheckedTheWindowGoesOnAndWhatTheUserDo
     EXPECT_TRUE(recorder.boxes.empty());
 }
 
+// Pressed just before a slow check starts: accelerators click their buttons a moment
+// later, and a scroll-bar arrow held with the mouse repeats on the bar's own timer.
+// Neither acts in the check or after it; the store takes the values as the check began.
+TEST_F(StoreAndButtons, WhatWasPressedAsASlowCheckStartsDoesNotActInIt) {
+    const std::string started = pictures / "started";
+    ScopedEnvironment recordTo("MOSV_TEST_RECORD", started.c_str());
+    const std::string library = TestPluginPath("slow_marker");
+    TfrmMain& window = ShowInPlugInMode(library);
+    QWindow* screen = window.windowHandle();
+    QScrollBar* srbSize = Find<QScrollBar>("srbSize");
+    const int before = srbSize->value();
+    const QPoint raiseArrow = srbSize->mapTo(&window, QPoint(srbSize->width() - 3, srbSize->height() / 2));
+
+    int sizeAsTheCheckBegan = -1;
+    const auto release = OnceBusy([&] {
+        sizeAsTheCheckBegan = srbSize->value();
+        QTest::mouseRelease(screen, Qt::LeftButton, Qt::NoModifier, raiseArrow);
+    });
+    QTest::mousePress(screen, Qt::LeftButton, Qt::NoModifier, raiseArrow);
+    ASSERT_EQ(srbSize->value(), before + 1);
+    // Update, then Execute and Shuffle while Update's click is still on its way.
+    for (const Qt::Key key : {Qt::Key_A, Qt::Key_E, Qt::Key_S}) QTest::keyClick(screen, key, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder.boxes.empty(); }, 10000));
+    // Long enough for a held arrow to repeat several times.
+    QTest::qWait(800);
+
+    EXPECT_EQ(recorder.boxes, std::vector<std::string>{"このDLLは使えません。:13\nこのDLLは使えません。"}) << "one check";
+    EXPECT_GE(sizeAsTheCheckBegan, before + 1);
+    EXPECT_EQ(srbSize->value(), sizeAsTheCheckBegan);
+    EXPECT_EQ(Stored("Size"), std::to_string(sizeAsTheCheckBegan));
+    EXPECT_FALSE(Find<QCheckBox>("ckbShuffle")->isChecked());
+    EXPECT_EQ(Stored("Shuffle"), "0");
+    EXPECT_FALSE(std::filesystem::exists(started)) << "the generator was not started";
+}
+
+TEST_F(StoreAndButtons, AButtonHeldAsASlowCheckStartsComesUpWithoutActing) {
+    TfrmMain& window = ShowInPlugInMode(TestPluginPath("slow_marker"));
+    QWindow* screen = window.windowHandle();
+    QPushButton* bbnExit = Find<QPushButton>("bbnExit");
+    const QPoint onExit = bbnExit->mapTo(&window, bbnExit->rect().center());
+    const auto release = OnceBusy([&] { QTest::mouseRelease(screen, Qt::LeftButton, Qt::NoModifier, onExit); });
+    QTest::mousePress(screen, Qt::LeftButton, Qt::NoModifier, onExit);
+    ASSERT_TRUE(bbnExit->isDown());
+    QTest::keyClick(screen, Qt::Key_A, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder.boxes.empty(); }, 10000));
+
+    EXPECT_FALSE(bbnExit->isDown());
+    EXPECT_TRUE(window.isVisible());
+    // The next click goes where it is made.
+    QLineEdit* edtOutFile = Find<QLineEdit>("edtOutFile");
+    QTest::mouseClick(screen, Qt::LeftButton, Qt::NoModifier, edtOutFile->mapTo(&window, edtOutFile->rect().center()));
+    EXPECT_TRUE(edtOutFile->hasFocus());
+    EXPECT_TRUE(window.isVisible());
+}
+
 TEST_F(StoreAndButtons, OKStoresAndClosesExceptAfterAFailedCheck) {
     TfrmMain& window = Open();
     window.show();
@@ -371,12 +445,41 @@ TEST_F(StoreAndButtons, ExecuteStoresAndStartsTheGeneratorFromTheProgramsFolderW
     EXPECT_EQ(WaitForFile(record), programFolder + "\n");
 }
 
-TEST_F(StoreAndButtons, HelpChecksNothingAndReportsAMissingPage) {
+TEST_F(StoreAndButtons, HelpChecksNothingAndReportsAPageItCannotShow) {
+    // The page lies beside the program; only this test puts it there.
+    const std::string page = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "Mosv.html";
+    std::filesystem::remove(page);
+    const std::string missing =
+        "Mosv.html が見つかりません\n\nヘルプを見るためには実行ファイルのあるフォルダの中に\nMosv.html がなければいけません\n";
+    const std::string cannotShow =
+        page + " を表示できません\n\nこのページを開くプログラムが見つからないか、\nそのプログラムが失敗しました\n";
+    TempFolder bin;
+    ScopedEnvironment path("PATH", bin.Path().c_str());
+    const struct {
+        const char* name;
+        bool page;
+        const char* opener;
+        std::vector<std::string> boxes;
+    } cases[] = {
+        {"no page", false, "exit 0\n", {missing}},
+        {"no opener", true, nullptr, {cannotShow}},
+        {"nothing can show it", true, "exit 3\n", {cannotShow}},
+        {"shown", true, "exit 0\n", {}},
+    };
     Open();
     SetText("edtFileName", pictures / "none.bmp");
-    Click("bbnHelp");
-    EXPECT_EQ(recorder.boxes, std::vector<std::string>{"Mosv.html が見つかりません\n\nヘルプを見るためには実行ファイルの"
-                                                      "あるフォルダの中に\nMosv.html がなければいけません\n"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        recorder.boxes.clear();
+        if (c.page) std::ofstream(page) << "<html></html>";
+        if (c.opener)
+            WriteScript(bin / "xdg-open", c.opener);
+        else
+            std::filesystem::remove(bin / "xdg-open");
+        Click("bbnHelp");
+        EXPECT_EQ(recorder.boxes, c.boxes);
+    }
+    std::filesystem::remove(page);
     EXPECT_EQ(Stored("BmpFileName"), "<missing>");
 }
 

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -156,4 +158,39 @@ TEST(ExecuteFile, FailuresToStartGiveTheirCodes) {
     EXPECT_EQ(ExecuteFile("garbage", "", folder.Path(), SW_HIDE), SE_ERR_NOASSOC)
         << "marked executable but no program: it goes to the opener, and there is none";
     EXPECT_EQ(ExecuteFile(folder / "page.html", "", folder / "none", SW_SHOW), SE_ERR_PNF);
+}
+
+// The opener ends at once when nothing can show the file; while it runs the viewer itself
+// it goes on, which must not hold the caller.
+TEST(ExecuteFile, AnOpenerThatFailsGives31AndOneStillRunningCountsAsStarted) {
+    TempFolder folder;
+    std::filesystem::create_directory(folder / "bin");
+    std::ofstream(folder / "page.html") << "<html></html>";
+    ScopedEnvironment path("PATH", (folder / "bin").c_str());
+    const std::string pidFile = folder / "opener pid";
+    ScopedEnvironment record("RECORD", pidFile.c_str());
+    const struct {
+        const char* name;
+        const char* opener;
+        bool started;
+    } cases[] = {
+        {"nothing can show it", "echo 'no method available' >&2; exit 3\n", false},
+        {"killed", "kill -KILL $$\n", false},
+        {"handed to the viewer", "exit 0\n", true},
+        {"runs the viewer itself", "echo $$ > \"$RECORD.tmp\" && /bin/mv \"$RECORD.tmp\" \"$RECORD\"; exec /bin/sleep 60\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteScript(folder / "bin/xdg-open", c.opener);
+        const auto start = std::chrono::steady_clock::now();
+        const std::int32_t result = ExecuteFile("page.html", "", folder.Path(), SW_SHOW);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        if (c.started)
+            EXPECT_GT(result, 32);
+        else
+            EXPECT_EQ(result, SE_ERR_NOASSOC);
+    }
+    const std::string pid = WaitForFile(pidFile);
+    ASSERT_FALSE(pid.empty());
+    kill(std::stoi(pid), SIGKILL);
 }
