@@ -1,5 +1,8 @@
 #include "errorbox/ErrorBox.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -27,6 +30,12 @@ bool DisplayAvailable() {
 bool ShowQtBox(const std::string& text) {
     try {
         ForkedCall box([&text](int shown) {
+            // Qt says on standard error why it cannot use the display, then ends this
+            // process; the user is to read the program's own message only, which follows.
+            if (const int nowhere = open("/dev/null", O_WRONLY); nowhere >= 0) {
+                dup2(nowhere, STDERR_FILENO);
+                close(nowhere);
+            }
             const auto show = ProgramModuleFunction<decltype(MosvShowErrorBox)>(kErrorBoxModule, "MosvShowErrorBox");
             return show && show(text.c_str(), shown) ? 0 : 1;
         });

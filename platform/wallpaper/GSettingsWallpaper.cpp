@@ -4,10 +4,14 @@
 #include <gio/gio.h>
 #include <gio/gsettingsbackend.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <utility>
 #include <vector>
 
+#include "wallpaper/SessionBus.h"
 #include "wallpaper/WallpaperModules.h"
 
 namespace {
@@ -45,12 +49,17 @@ const char* PictureOption(WallpaperPlacement placement) {
 }
 
 // Without a settings daemon GLib falls back to a store that forgets everything when the
-// process ends; writing there would report a change that never happens.
+// process ends; writing there would report a change that never happens. The settings
+// daemon's store hands each write to its service on the session bus and drops it, without
+// a word, when there is no bus to reach.
 bool SettingsAreKept() {
     g_autoptr(GSettingsBackend) backend = g_settings_backend_get_default();
     const char* type = G_OBJECT_TYPE_NAME(backend);
-    return std::strcmp(type, "GMemorySettingsBackend") != 0 &&
-           std::strcmp(type, "GNullSettingsBackend") != 0;
+    if (std::strcmp(type, "GMemorySettingsBackend") == 0 || std::strcmp(type, "GNullSettingsBackend") == 0)
+        return false;
+    if (std::strcmp(type, "DConfSettingsBackend") != 0) return true;
+    g_autoptr(GDBusConnection) bus = SessionBus();
+    return bus != nullptr;
 }
 
 /// Whether `key` would take `text`. GLib itself answers a value the key refuses with a
@@ -65,17 +74,31 @@ bool Accepts(GSettingsSchema* schema, GSettings* settings, const char* key, cons
 }
 
 /// While it lives, what GLib and the settings store's modules would print is dropped: the
-/// result alone tells whether the desktop took the picture.
+/// result alone tells whether the desktop took the picture. A store may print through
+/// GLib's log handler or straight to standard error, also from a thread of its own.
 class QuietGLib {
 public:
-    QuietGLib() : previous_(g_log_set_default_handler(Drop, nullptr)) {}
-    ~QuietGLib() { g_log_set_default_handler(previous_, nullptr); }
+    QuietGLib() : previous_(g_log_set_default_handler(Drop, nullptr)), errors_(dup(STDERR_FILENO)) {
+        const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (nowhere >= 0) {
+            dup2(nowhere, STDERR_FILENO);
+            close(nowhere);
+        }
+    }
+    ~QuietGLib() {
+        if (errors_ >= 0) {
+            dup2(errors_, STDERR_FILENO);
+            close(errors_);
+        }
+        g_log_set_default_handler(previous_, nullptr);
+    }
     QuietGLib(const QuietGLib&) = delete;
     QuietGLib& operator=(const QuietGLib&) = delete;
 
 private:
     static void Drop(const char*, GLogLevelFlags, const char*, gpointer) {}
     GLogFunc previous_;
+    int errors_;
 };
 
 }  // namespace
@@ -111,6 +134,12 @@ bool SetGSettingsWallpaper(GSettingsDesktop desktop, const std::string& path,
     for (const auto& [key, text] : values) g_settings_set_string(settings, key, text);
     g_settings_apply(settings);
     g_settings_sync();
+    // A store that could not hand the write on keeps its old values: only what reads back
+    // has been set.
+    for (const auto& [key, text] : values) {
+        g_autofree char* stored = g_settings_get_string(settings, key);
+        if (std::strcmp(stored, text) != 0) return false;
+    }
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include "ChildProcess.h"
 #include "IsolatedDesktop.h"
+#include "SchemaFolder.h"
 #include "SettingsKeyFile.h"
 #include "pictures/BmpWriter.h"
 
@@ -30,10 +31,12 @@ TEST_F(SetWallpaperTest, StylePairIsStoredAndTheDesktopFollowsIt) {
         {wsStretched, "0", "2", "stretched"},
         {3, "1", "0", "wallpaper"},
     };
+    const SchemaFolder gnome(kGnomeBackgroundSchemas);
     for (const auto& c : cases) {
         SCOPED_TRACE(int{c.style});
         const int result = RunInChild([&] {
             setenv("GSETTINGS_BACKEND", "keyfile", 1);
+            gnome.UseOnly();
             setenv("XDG_CURRENT_DESKTOP", "GNOME", 1);
             return SetWallpaper(tile_, static_cast<TWallpaperStyle>(c.style)) ? 0 : 1;
         });

@@ -76,6 +76,17 @@ TEST_F(WallpaperStep, ASessionBusThatNeverAnswersEndsTheRunInTime) {
     }
 }
 
+TEST_F(WallpaperStep, GnomeWhoseSettingsStoreHasNoBusSaysTheWallpaperWasNotSet) {
+    // The settings daemon's store would lose the write without a word.
+    const ScopedEnvironment store("GSETTINGS_BACKEND", "dconf"), desktop("XDG_CURRENT_DESKTOP", "GNOME"),
+        address("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + work_ / "no-bus").c_str());
+    const TimedOutcome outcome = RunWithin(kBound, MOSV_EXE, {picture_});
+    EXPECT_EQ(outcome.program.exitCode, 0);
+    EXPECT_EQ(outcome.program.errorText, std::string(kDesktopRefused) + "\n");
+    EXPECT_TRUE(std::filesystem::exists(tile_));
+    EXPECT_EQ(IsolatedDesktop::DesktopValue("Wallpaper"), "missing");
+}
+
 TEST_F(WallpaperStep, AnXServerThatNeverAnswersEndsTheRunInTime) {
     XvfbServer server(64, 48);
     const StoppedListener stopped(DisplaySocket(server.Name()));

@@ -5,12 +5,14 @@
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "ChildProcess.h"
 #include "IsolatedDesktop.h"
 #include "PrivateSessionBus.h"
 #include "RootWindow.h"
+#include "SchemaFolder.h"
 #include "SettingsKeyFile.h"
 #include "StartedScripts.h"
 #include "XvfbServer.h"
@@ -89,9 +91,11 @@ TEST_F(DesktopWallpaper, RootWindowGetsTheStoredStyle) {
 
 TEST_F(DesktopWallpaper, GnomeGetsTheFullPathAsUri) {
     StoreStyle("0", "2");
+    const SchemaFolder gnome(kGnomeBackgroundSchemas);
     const auto setInChild = [&](const char* file) {
         return RunInChild([&] {
             setenv("GSETTINGS_BACKEND", "keyfile", 1);
+            gnome.UseOnly();
             setenv("XDG_CURRENT_DESKTOP", "ubuntu:GNOME", 1);
             if (chdir(desktop_.Folder().c_str()) != 0) return 2;
             return SetDesktopWallpaper(file) ? 0 : 1;
@@ -156,21 +160,37 @@ TEST_F(DesktopWallpaper, DesktopsWithAWindowOfTheirOwnGetItThroughTheirInterface
     XCloseDisplay(connection);
 }
 
-// A GNOME without its background settings, with no root window to stand in, refuses.
-TEST_F(DesktopWallpaper, GnomeWithoutItsSettingsRefuses) {
-    const int result = RunInChild([&] {
-        setenv("GSETTINGS_BACKEND", "keyfile", 1);
-        setenv("XDG_DATA_DIRS", desktop_.Folder().c_str(), 1);
-        setenv("XDG_CURRENT_DESKTOP", "GNOME", 1);
-        try {
-            SetDesktopWallpaper(tilePath_);
-            return 1;
-        } catch (const EDesktopWallpaper& e) {
-            return e.Message() == kDesktopRefused ? 0 : 2;
-        }
-    });
-    EXPECT_EQ(result, 0);
-    EXPECT_EQ(RecordedWallpaper(), "missing");
+// A GNOME whose background settings cannot be written, with no root window to stand in,
+// refuses, records nothing and leaves its settings store as it was.
+TEST_F(DesktopWallpaper, GnomeWhoseSettingsCannotBeWrittenRefuses) {
+    const SchemaFolder none, gnome(kGnomeBackgroundSchemas);
+    const struct {
+        const char* name;
+        const char* store;
+        const SchemaFolder& schemas;
+    } cases[] = {
+        {"without its schema", "keyfile", none},
+        // The settings daemon's store would drop the write, with no bus to hand it to.
+        {"store without its bus", "dconf", gnome},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int result = RunInChild([&] {
+            setenv("GSETTINGS_BACKEND", c.store, 1);
+            setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + Path("no-bus")).c_str(), 1);
+            setenv("XDG_CURRENT_DESKTOP", "GNOME", 1);
+            c.schemas.UseOnly();
+            try {
+                SetDesktopWallpaper(tilePath_);
+                return 1;
+            } catch (const EDesktopWallpaper& e) {
+                return e.Message() == kDesktopRefused ? 0 : 2;
+            }
+        });
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(RecordedWallpaper(), "missing");
+        EXPECT_FALSE(std::filesystem::exists(Path("dconf")));
+    }
 }
 
 }  // namespace

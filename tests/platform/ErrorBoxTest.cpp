@@ -83,12 +83,18 @@ TEST_F(ErrorBox, WithoutAUsableDisplayTheTextGoesToStandardError) {
         ShowErrorBox(kText);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(kText) + "\n");
     }
-    // A display Qt cannot open ends only the box's process, and the text still arrives.
-    const ScopedEnvironment unusable("QT_QPA_PLATFORM", "no-such-platform");
-    testing::internal::CaptureStderr();
-    ShowErrorBox(kText);
-    const std::string captured = testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(captured.ends_with(std::string(kText) + "\n")) << captured;
+    // A display Qt cannot use ends only the box's process, and of it the user reads the
+    // text alone: nothing of Qt's own complaint.
+    const struct {
+        const char *display, *platform;
+    } unusable[] = {{":9753", "xcb"}, {":9753", "no-such-platform"}};  // a display nobody serves
+    for (const auto& c : unusable) {
+        SCOPED_TRACE(std::string(c.display) + " " + c.platform);
+        const ScopedEnvironment display("DISPLAY", c.display), platform("QT_QPA_PLATFORM", c.platform);
+        testing::internal::CaptureStderr();
+        ShowErrorBox(kText);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(kText) + "\n");
+    }
 }
 
 TEST_F(ErrorBox, ADisplayThatNeverAnswersGivesTheTextOnStandardErrorSoon) {

@@ -11,13 +11,15 @@
 #include <sstream>
 
 #include "ChildProcess.h"
+#include "PrivateSessionBus.h"
+#include "SchemaFolder.h"
 #include "SettingsKeyFile.h"
 #include "TempFolder.h"
 
 namespace {
 
-/// The background schemas of the desktops this machine does not install, with the keys the
-/// setter writes typed as those desktops declare them.
+/// The background schemas of the desktops besides GNOME, with the keys the setter writes
+/// typed as those desktops declare them.
 constexpr char kOtherDesktopSchemas[] = R"(<schemalist>
   <enum id="test.Placement">
     <value nick="none" value="0"/> <value nick="wallpaper" value="1"/>
@@ -36,20 +38,6 @@ constexpr char kOtherDesktopSchemas[] = R"(<schemalist>
 </schemalist>
 )";
 
-/// A compiled schema folder that holds kOtherDesktopSchemas, for GSETTINGS_SCHEMA_DIR.
-class OtherDesktopSchemas {
-public:
-    OtherDesktopSchemas() {
-        std::ofstream(folder_ / "other-desktops.gschema.xml") << kOtherDesktopSchemas;
-        const ProgramOutcome compiled = RunWithoutDisplay("/usr/bin/glib-compile-schemas", {folder_.Path()});
-        EXPECT_EQ(compiled.exitCode, 0) << compiled.errorText;
-    }
-    const std::string& Path() const { return folder_.Path(); }
-
-private:
-    TempFolder folder_;
-};
-
 /// What a run of the setter did, seen from inside its process.
 struct SetterRun {
     bool set = false;
@@ -58,15 +46,18 @@ struct SetterRun {
 };
 
 /// Runs the setter in a child whose settings go to `backend` (a key file under `config` for
-/// "keyfile"), with the schemas of `schemaDir` besides those installed when it is given.
-SetterRun SetInChild(const TempFolder& config, const char* backend, const std::string& schemaDir,
+/// "keyfile"), whose only schemas are those of `schemas`, and whose session bus is
+/// `busAddress` (none by default).
+SetterRun SetInChild(const TempFolder& config, const char* backend, const SchemaFolder& schemas,
                      GSettingsDesktop desktop, const std::string& path, WallpaperPlacement placement,
-                     const char* schemaId) {
+                     const char* schemaId, const std::string& busAddress = "") {
     const std::string errorPath = config / "stderr";
+    const std::string address = busAddress.empty() ? "unix:path=" + config / "no-bus" : busAddress;
     const int code = RunInChild([&] {
         setenv("GSETTINGS_BACKEND", backend, 1);
         setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
-        if (!schemaDir.empty()) setenv("GSETTINGS_SCHEMA_DIR", schemaDir.c_str(), 1);
+        setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+        schemas.UseOnly();
         const int errors = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (errors < 0 || dup2(errors, STDERR_FILENO) < 0) return 126;
         // The store tells each of its watchers once per write, with every key it changed.
@@ -97,7 +88,7 @@ std::string KeyFileText(const TempFolder& config) {
 }
 
 TEST(GSettingsWallpaper, EachDesktopGetsPictureAndPlacementInOneChange) {
-    const OtherDesktopSchemas schemas;
+    const SchemaFolder schemas(kGnomeBackgroundSchemas, {kOtherDesktopSchemas});
     const struct {
         GSettingsDesktop desktop;
         const char* schemaId;
@@ -127,7 +118,7 @@ TEST(GSettingsWallpaper, EachDesktopGetsPictureAndPlacementInOneChange) {
         SCOPED_TRACE(std::string(c.schemaId) + " " + c.option);
         TempFolder config;
         const SetterRun run =
-            SetInChild(config, "keyfile", schemas.Path(), c.desktop, c.path, c.placement, c.schemaId);
+            SetInChild(config, "keyfile", schemas, c.desktop, c.path, c.placement, c.schemaId);
         ASSERT_TRUE(run.set);
         EXPECT_EQ(run.changes, 1);
         EXPECT_EQ(run.errorText, "");
@@ -142,7 +133,8 @@ TEST(GSettingsWallpaper, EachDesktopGetsPictureAndPlacementInOneChange) {
 }
 
 TEST(GSettingsWallpaper, RefusalChangesNothingAndPrintsNothing) {
-    const OtherDesktopSchemas schemas;
+    const SchemaFolder allSchemas(kGnomeBackgroundSchemas, {kOtherDesktopSchemas}),
+        gnomeOnly(kGnomeBackgroundSchemas);
     const struct {
         const char* name;
         const char* backend;
@@ -159,6 +151,9 @@ TEST(GSettingsWallpaper, RefusalChangesNothingAndPrintsNothing) {
          "org.cinnamon.desktop.background", "/pics/a.bmp"},
         {"store forgets", "memory", false, GSettingsDesktop::Gnome, "org.gnome.desktop.background",
          "/pics/a.bmp"},
+        // The settings daemon's store would drop the write, with no bus to hand it to.
+        {"store without its bus", "dconf", false, GSettingsDesktop::Gnome, "org.gnome.desktop.background",
+         "/pics/a.bmp"},
     };
     const std::string before =
         "[org/mate/background]\npicture-filename='/pics/old.bmp'\npicture-options='zoom'\n\n"
@@ -168,12 +163,32 @@ TEST(GSettingsWallpaper, RefusalChangesNothingAndPrintsNothing) {
         TempFolder config;
         std::filesystem::create_directories(config / "glib-2.0/settings");
         std::ofstream(config / "glib-2.0/settings/keyfile") << before;
-        const SetterRun run = SetInChild(config, c.backend, c.withOtherSchemas ? schemas.Path() : "",
+        const SetterRun run = SetInChild(config, c.backend, c.withOtherSchemas ? allSchemas : gnomeOnly,
                                          c.desktop, c.path, WallpaperPlacement::Tiled, c.schemaId);
         EXPECT_FALSE(run.set);
         EXPECT_EQ(run.changes, 0);
         EXPECT_EQ(run.errorText, "");
         EXPECT_EQ(KeyFileText(config), before);
+    }
+}
+
+// The settings daemon's store hands a write to its service on the session bus and keeps
+// its old values when the service cannot store the new ones.
+TEST(GSettingsWallpaper, OnlyAWriteTheSettingsServiceStoredSetsThePicture) {
+    const SchemaFolder gnomeOnly(kGnomeBackgroundSchemas);
+    for (const bool serviceStores : {true, false}) {
+        SCOPED_TRACE(serviceStores ? "service stores" : "service cannot store");
+        TempFolder config, serviceConfig;
+        // A file where the service's settings folder should be leaves it nowhere to store.
+        if (!serviceStores) std::ofstream(serviceConfig / "dconf") << "";
+        const ScopedEnvironment serviceHome("XDG_CONFIG_HOME",
+                                            (serviceStores ? config : serviceConfig).Path().c_str());
+        const PrivateSessionBus bus;
+        const SetterRun run = SetInChild(config, "dconf", gnomeOnly, GSettingsDesktop::Gnome, "/pics/a.bmp",
+                                         WallpaperPlacement::Tiled, "org.gnome.desktop.background",
+                                         bus.ReadyLine());
+        EXPECT_EQ(run.set, serviceStores);
+        EXPECT_EQ(run.errorText, "");
     }
 }
 

@@ -9,7 +9,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PrivateSessionBus.h"
@@ -55,6 +59,10 @@ protected:
     XvfbServer server_{64, 48};
     ScopedEnvironment display_{"DISPLAY", server_.Name().c_str()};
     TempConfigHome config_;
+    // The desktop's package gives the channel defaults in the system's settings folders;
+    // this daemon has only what a test stores.
+    TempFolder systemConfig_;
+    ScopedEnvironment systemDefaults_{"XDG_CONFIG_DIRS", systemConfig_.Path().c_str()};
     PrivateSessionBus bus_;
     ScopedEnvironment address_{"DBUS_SESSION_BUS_ADDRESS", bus_.ReadyLine().c_str()};
     GDBusConnection* connection_;
@@ -94,18 +102,18 @@ TEST_F(XfceWallpaper, AnEmptyChannelGetsEveryMonitorTheXServerReports) {
     }
 }
 
-TEST_F(XfceWallpaper, EveryMonitorAndWorkspaceTheChannelHoldsIsSetAndReloaded) {
+// The daemon applies each call whole, so a run cut short leaves what some first calls of
+// it made: every such state must show each monitor a picture, the old one or the tile.
+TEST_F(XfceWallpaper, EveryHeldPictureIsReloadedAndNoStepLeavesOneEmpty) {
     ASSERT_NE(connection_, nullptr);
     const std::vector<std::string> held = {
-        "/backdrop/screen0/monitorHDMI-1/workspace0/",
-        "/backdrop/screen0/monitorHDMI-1/workspace1/",
-        "/backdrop/screen0/monitoreDP-1/workspace0/",
+        "/backdrop/screen0/monitorHDMI-1/workspace0/last-image",
+        "/backdrop/screen0/monitorHDMI-1/workspace1/last-image",
+        "/backdrop/screen0/monitoreDP-1/workspace0/last-image",
     };
-    for (const std::string& path : held) Store(path + "last-image", g_variant_new_string("/old.png"));
+    for (const std::string& image : held) Store(image, g_variant_new_string("/old.png"));
 
-    // The desktop reloads its picture when told the property changed: a second run with
-    // the same path must tell it again.
-    std::vector<std::string> changes;
+    std::vector<std::pair<std::string, std::string>> changes;
     const guint subscription = g_dbus_connection_signal_subscribe(
         connection_, nullptr, "org.xfce.Xfconf", "PropertyChanged", "/org/xfce/Xfconf", kChannel,
         G_DBUS_SIGNAL_FLAGS_NONE,
@@ -115,24 +123,40 @@ TEST_F(XfceWallpaper, EveryMonitorAndWorkspaceTheChannelHoldsIsSetAndReloaded) {
             g_autoptr(GVariant) value = nullptr;
             g_variant_get(parameters, "(&s&sv)", nullptr, &property, &value);
             if (g_variant_is_of_type(value, G_VARIANT_TYPE_STRING))
-                static_cast<std::vector<std::string>*>(changed)->push_back(
-                    std::string(property) + "=" + g_variant_get_string(value, nullptr));
+                static_cast<std::vector<std::pair<std::string, std::string>>*>(changed)->emplace_back(
+                    property, g_variant_get_string(value, nullptr));
         },
         &changes, nullptr);
-    for (int run = 0; run < 2; ++run) {
-        SCOPED_TRACE(run);
+    // The second run gives the path the desktop already shows, which it must load again.
+    for (const std::string before : {"/old.png", tile_.c_str()}) {
+        SCOPED_TRACE("from " + before);
         changes.clear();
         ASSERT_TRUE(SetXfceWallpaper(tile_, WallpaperPlacement::Tiled));
-        for (const std::string& path : held) {
-            EXPECT_EQ(Stored(path + "last-image"), "'" + tile_ + "'") << path;
-            EXPECT_EQ(Stored(path + "image-style"), "2") << path;
-        }
+        std::map<std::string, std::string> shown;
+        for (const std::string& image : held) shown[image] = before;
+        const auto allShowTheTile = [&] {
+            return std::all_of(held.begin(), held.end(), [&](const std::string& image) {
+                return std::find(changes.begin(), changes.end(), std::make_pair(image, tile_)) != changes.end();
+            });
+        };
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (changes.size() < 2 * held.size() && std::chrono::steady_clock::now() < deadline)
+        while (!allShowTheTile() && std::chrono::steady_clock::now() < deadline)
             g_main_context_iteration(nullptr, FALSE);
-        for (const std::string& path : held)
-            EXPECT_NE(std::find(changes.begin(), changes.end(), path + "last-image=" + tile_), changes.end())
-                << path;
+
+        std::set<std::string> reloaded;
+        for (const auto& [image, picture] : changes) {
+            if (!shown.contains(image)) continue;
+            EXPECT_TRUE(picture == before || std::filesystem::path(picture).lexically_normal() == tile_)
+                << image << " showed '" << picture << "'";
+            if (picture != shown[image]) reloaded.insert(image);
+            shown[image] = picture;
+        }
+        for (const std::string& image : held) {
+            EXPECT_TRUE(reloaded.contains(image)) << image;
+            EXPECT_EQ(Stored(image), "'" + tile_ + "'") << image;
+            const std::string style = image.substr(0, image.rfind('/')) + "/image-style";
+            EXPECT_EQ(Stored(style), "2") << style;
+        }
     }
     g_dbus_connection_signal_unsubscribe(connection_, subscription);
     // Monitors the channel does not hold are left to the desktop.
