@@ -22,7 +22,7 @@
 /// in or brought it into range is written only where the file still holds the text read
 /// (or still lacks the value), so that what another program stored meanwhile stands, and
 /// not at all when the file is locked by another program past the limit or refuses
-/// writing: such a pass then stores nothing and raises nothing. Every value is written
+/// writing: a pass with nothing else to write then raises nothing. Every value is written
 /// only where the file's text differs from it, so a pass with nothing to change leaves
 /// the file untouched, also one the user may not write.
 ///
