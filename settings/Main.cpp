@@ -290,7 +290,8 @@ void TfrmMain::SaveSettings() {
     FReg->Brightness = ui.ckbBrightness->isChecked();
     FReg->TransType = ui.rdbBasic->isChecked() ? ttBasic : ttDll;
     FReg->DllFileName = edtDllBytes.Bytes(*ui.edtDll);
-    FReg->Save();
+    // Another program may hold the settings file's lock for the whole of its limit.
+    RunWhileBusy([this] { FReg->Save(); });
 }
 
 void TfrmMain::bbnOKClick() {

@@ -16,11 +16,15 @@
 /// one pass, so every program that held a record leaves the complete, normalised set
 /// behind (missing values get their defaults, codes outside their tables become the
 /// codes they read as). A pass writes only the values whose text differs from what the
-/// record last read or wrote. A value that the holder set (the user's choice in the
-/// settings window) is written over whatever the file holds; one that differs only
-/// because reading filled it in or brought it into range is written only where the file
-/// still holds the text read (or still lacks the value), so that what another program
-/// stored meanwhile stands. A pass with nothing to change leaves the file untouched.
+/// record last read or wrote, and Save also every value the settings window shows. A
+/// value that the holder set or shows (the user's choice in the settings window) is
+/// written over whatever the file holds; one that differs only because reading filled it
+/// in or brought it into range is written only where the file still holds the text read
+/// (or still lacks the value), so that what another program stored meanwhile stands, and
+/// not at all when the file is locked by another program past the limit or refuses
+/// writing: a pass with nothing else to write then raises nothing. Every value is written
+/// only where the file's text differs from it, so a pass with nothing to change leaves
+/// the file untouched, also one the user may not write.
 ///
 /// Releasing: call TMosvReg::Free. It writes every value, releases the record, and only
 /// then lets a failed write (ERegistryException) go on to the caller. The destructor
@@ -39,7 +43,9 @@ public:
     /// Writes the changed values and releases the record; `Reg` is empty afterwards, also
     /// when the write fails. An empty `Reg` is left alone.
     static void Free(std::unique_ptr<TMosvReg>& Reg);
-    /// Writes every changed value. A failed write raises ERegistryException and changes
+    /// The settings window's store: writes every value the window shows (all but Rotate)
+    /// where the file's text differs, so the file holds what the user saw when storing,
+    /// and Rotate when it changed. A failed write raises ERegistryException and changes
     /// nothing in the file.
     void Save();
 
@@ -68,7 +74,8 @@ public:
 
 private:
     void ReadSettings();
-    void WriteSettings();
+    /// `shown`: every value the settings window shows is the holder's choice.
+    void WriteSettings(bool shown);
     static TImageSource IntToImageSource(std::int32_t Value);
     static std::int32_t ImageSourceToInt(TImageSource Source);
 

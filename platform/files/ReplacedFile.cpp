@@ -20,7 +20,7 @@ namespace {
 constexpr std::string_view kTemporaryPrefix = ".mosv-";
 constexpr std::string_view kTemporarySuffix = ".tmp";
 
-[[noreturn]] void RaiseSystemError(int error = errno) { throw FileReplaceError(std::strerror(error)); }
+[[noreturn]] void RaiseSystemError(int error = errno) { throw FileReplaceError(std::strerror(error), error); }
 
 std::string FolderOf(const std::string& path) {
     const std::string folder = ExtractFileDir(path);
@@ -74,24 +74,15 @@ void RemoveLeftovers(const std::string& folder) {
     closedir(listing);
 }
 
-/// The file that `path` names once symbolic links in its last part are followed; a
-/// link to a file that does not exist yet names that file.
-std::string FollowLinks(std::string path) {
-    for (int links = 0;; ++links) {
-        struct stat status {};
-        if (lstat(path.c_str(), &status) != 0) {
-            if (errno == ENOENT) return path;
-            RaiseSystemError();
-        }
-        if (!S_ISLNK(status.st_mode)) return path;
-        if (links == 40) RaiseSystemError(ELOOP);
-        char target[PATH_MAX];
-        const ssize_t n = readlink(path.c_str(), target, sizeof target);
-        if (n < 0) RaiseSystemError();
-        if (n == static_cast<ssize_t>(sizeof target)) RaiseSystemError(ENAMETOOLONG);
-        const std::string linked(target, static_cast<std::size_t>(n));
-        path = !linked.empty() && linked[0] == '/' ? linked : FolderOf(path) + "/" + linked;
-    }
+/// The kernel's protected-symlinks rule for the link `link` (lstat as `status`): opening
+/// the name would meet it where the system turns it on, and following the link by hand
+/// must not get round it.
+void CheckFollowable(const std::string& link, const struct stat& status) {
+    if (status.st_uid == geteuid()) return;
+    struct stat folder {};
+    if (stat(FolderOf(link).c_str(), &folder) != 0) RaiseSystemError();
+    if ((folder.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH) || folder.st_uid == status.st_uid) return;
+    throw FileReplaceError("誰でも書き込めるフォルダにある他のユーザーのシンボリックリンクはたどりません");
 }
 
 /// An existing target must be a regular file that the user may write: a pipe or a
@@ -130,8 +121,27 @@ void TakeOverOwnerAndMode(int descriptor, const std::string& target) {
 
 }  // namespace
 
+std::string ReplacedFileTarget(std::string path) {
+    for (int links = 0;; ++links) {
+        struct stat status {};
+        if (lstat(path.c_str(), &status) != 0) {
+            if (errno == ENOENT) return path;
+            RaiseSystemError();
+        }
+        if (!S_ISLNK(status.st_mode)) return path;
+        if (links == 40) RaiseSystemError(ELOOP);
+        CheckFollowable(path, status);
+        char target[PATH_MAX];
+        const ssize_t n = readlink(path.c_str(), target, sizeof target);
+        if (n < 0) RaiseSystemError();
+        if (n == static_cast<ssize_t>(sizeof target)) RaiseSystemError(ENAMETOOLONG);
+        const std::string linked(target, static_cast<std::size_t>(n));
+        path = !linked.empty() && linked[0] == '/' ? linked : FolderOf(path) + "/" + linked;
+    }
+}
+
 ReplacedFile::ReplacedFile(const std::string& target, mode_t mode)
-    : target_(FollowLinks(target)), folder_(FolderOf(target_)) {
+    : target_(ReplacedFileTarget(target)), folder_(FolderOf(target_)) {
     CheckReplaceable(target_);
     RemoveLeftovers(folder_);
     descriptor_ = open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);

@@ -10,8 +10,22 @@
 /// wrong with the file in the target's place. Callers put it into their own error.
 class FileReplaceError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit FileReplaceError(const std::string& why, int error = 0) : std::runtime_error(why), error_(error) {}
+    /// The system's error number (errno) behind it; 0 when the file's kind or a link is
+    /// what stands in the way.
+    int Error() const { return error_; }
+
+private:
+    int error_;
 };
+
+/// The file that `target` names once the symbolic links in its last part are followed;
+/// a link to a file that does not exist yet names that file. A link is followed as the
+/// kernel's protected-symlinks rule has it, also where the system leaves the rule off:
+/// one in a sticky folder that everybody may write (as /tmp) only when its owner is the
+/// folder's owner or the process's own user. Another raises FileReplaceError, so no
+/// other user can point a name there at a file of ours.
+std::string ReplacedFileTarget(std::string target);
 
 /// A file written in the target's folder without a name of its own and, on Commit,
 /// made durable and put in the target's place: a reader sees the old file or the new
@@ -25,8 +39,8 @@ public:
 /// not exist gets the mode asked for, less the umask. Other names (hard links) of the
 /// replaced file go on naming the old one.
 ///
-/// A target that is a symbolic link is written through: the file it names is replaced
-/// and the link stays. An existing target that is not a regular file, or that the user
+/// A target that is a symbolic link is written through (ReplacedFileTarget): the file
+/// it names is replaced and the link stays. An existing target that is not a regular file, or that the user
 /// may not write, is refused and left alone. Failures raise FileReplaceError.
 class ReplacedFile {
 public:

@@ -6,15 +6,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string_view>
+#include <thread>
 
 #include "core/Exceptions.h"
 #include "core/IntegerText.h"
 #include "files/ReplacedFile.h"
+#include "process/ShortenedLimit.h"
 #include "registry/RegistryFile.h"
 
 namespace {
@@ -34,6 +39,15 @@ constexpr std::size_t kMaxFileSize = 1 << 20;
 
 [[noreturn]] void FailUnreadable(const std::string& path, const std::string& why) {
     throw ERegistryException(path + ": レジストリファイルを読み込めません（" + why + "）。");
+}
+
+bool RefusesWriting(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
+/// Fail, as ERegistryOutOfReach when `error` says that writing is refused.
+[[noreturn]] void FailWriting(const std::string& what, const std::string& path, int error, const std::string& why) {
+    const std::string message = path + ": " + what + "（" + why + "）。";
+    if (RefusesWriting(error)) throw ERegistryOutOfReach(message);
+    throw ERegistryException(message);
 }
 
 std::string ConfigHome() {
@@ -63,6 +77,45 @@ private:
     int fd_ = -1;
 };
 
+/// The file that `path` names, its links followed as a replacement of it follows them.
+std::string LinkedFile(const std::string& path) {
+    try {
+        return ReplacedFileTarget(path);
+    } catch (const FileReplaceError& e) {
+        Fail("レジストリファイルを開けません", path, e.what());
+    }
+}
+
+using Clock = std::chrono::steady_clock;
+
+// Until when this process waits no more for the lock: another program has just held it
+// for the whole limit. A run of several passes so ends within about one limit, not one a
+// pass, and a user who stores again at once hears at once.
+std::atomic<Clock::rep> waitNoMoreUntil{0};
+
+Clock::duration LockLimit() { return LimitShortenedForTests(kSettingsLockLimit, kSettingsLockLimitVariable); }
+
+/// The moment by which a wait for the lock that begins now must end.
+Clock::time_point LockDeadline() {
+    const Clock::time_point now = Clock::now();
+    return now.time_since_epoch().count() < waitNoMoreUntil.load() ? now : now + LockLimit();
+}
+
+/// Takes the lock on `file` by the deadline. flock itself would wait as long as another
+/// program holds the lock, so it is asked without waiting, again and again.
+void Lock(const LockedFile& file, const std::string& path, bool exclusive, Clock::time_point deadline) {
+    while (flock(file.fd(), (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK) Fail("レジストリファイルをロックできません", path, errno);
+        const Clock::time_point now = Clock::now();
+        if (now >= deadline) {
+            waitNoMoreUntil = (now + LockLimit()).time_since_epoch().count();
+            throw ERegistryOutOfReach(path + ": レジストリファイルを読み書きできません（他のプログラムが使用中です）。");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 /// Opens and locks the file. A writer replaces the file rather than changing it, so a
 /// lock won on a file that has meanwhile been replaced is of no use: open again.
 /// A reader gets no descriptor when the file does not exist; a writer creates it. Both
@@ -70,20 +123,19 @@ private:
 /// nothing works on a file that the user may not write.
 /// Only a regular file is taken: a pipe would block the open, a device never end.
 LockedFile OpenLocked(const std::string& path, bool exclusive) {
+    const Clock::time_point deadline = LockDeadline();
     while (true) {
-        LockedFile file(open(path.c_str(), O_RDONLY | (exclusive ? O_CREAT : 0) | O_CLOEXEC | O_NONBLOCK, 0600));
+        LockedFile file(open(LinkedFile(path).c_str(),
+                             O_RDONLY | (exclusive ? O_CREAT : 0) | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600));
         if (file.fd() < 0) {
             if (!exclusive && errno == ENOENT) return file;
-            Fail(exclusive ? "レジストリファイルを作成または開くことができません" : "レジストリファイルを開けません",
-                 path, errno);
+            if (!exclusive) Fail("レジストリファイルを開けません", path, errno);
+            FailWriting("レジストリファイルを作成または開くことができません", path, errno, std::strerror(errno));
         }
         struct stat opened {}, named {};
         if (fstat(file.fd(), &opened) != 0) Fail("レジストリファイルを読み込めません", path, errno);
         if (!S_ISREG(opened.st_mode)) FailUnreadable(path, "通常のファイルではありません");
-        int locked;
-        do locked = flock(file.fd(), exclusive ? LOCK_EX : LOCK_SH);
-        while (locked != 0 && errno == EINTR);
-        if (locked != 0) Fail("レジストリファイルをロックできません", path, errno);
+        Lock(file, path, exclusive, deadline);
         if (stat(path.c_str(), &named) == 0 && named.st_ino == opened.st_ino && named.st_dev == opened.st_dev)
             return file;
     }
@@ -108,7 +160,7 @@ void MakeFolders(const std::string& file) {
          slash = file.find('/', slash + 1)) {
         const std::string folder = file.substr(0, slash);
         if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-            Fail("レジストリファイルのフォルダを作成できません", file, errno);
+            FailWriting("レジストリファイルのフォルダを作成できません", file, errno, std::strerror(errno));
     }
 }
 
@@ -124,7 +176,7 @@ void ReplaceFile(const std::string& path, const std::string& text) {
         file.Write(text.data(), text.size());
         file.Commit();
     } catch (const FileReplaceError& e) {
-        Fail("レジストリファイルを書き込めません", path, e.what());
+        FailWriting("レジストリファイルを書き込めません", path, e.Error(), e.what());
     }
 }
 
@@ -178,7 +230,12 @@ RegistryFile WriteValues(const std::string& filePath, const std::string& fullPat
 RegistryKey::RegistryKey(const std::string& keyPath)
     : keyPath_(keyPath), filePath_(FilePath()), contents_(ReadFile(filePath_)) {
     const std::string key = FullPath({});
-    if (!contents_.HasKey(key)) contents_ = ChangeFile(filePath_, [&](RegistryFile& f) { return f.AddKey(key); });
+    if (contents_.HasKey(key)) return;
+    try {
+        contents_ = ChangeFile(filePath_, [&](RegistryFile& f) { return f.AddKey(key); });
+    } catch (const ERegistryOutOfReach&) {
+        // A missing key reads as one without values; its line waits for the first write.
+    }
 }
 
 std::string RegistryKey::FilePath() { return ConfigHome() + "/mosaiva/HKEY_CURRENT_USER.reg"; }
@@ -229,18 +286,29 @@ std::vector<RegistryKey::TextChange> RegistryKey::WriteStringsIfUnchanged(const 
                                                                           const std::string& section,
                                                                           const std::vector<TextChange>& changes) {
     const std::string fullPath = ::FullPath(keyPath, section);
-    std::vector<TextChange> stored;
-    ChangeFile(FilePath(), [&](RegistryFile& file) {
-        bool changed = false;
-        for (const TextChange& change : changes) {
-            if (Holds(file, fullPath, change.name, change.text)) {
-                stored.push_back(change);
-            } else if (change.chosen || Holds(file, fullPath, change.name, change.read)) {
-                changed |= file.SetData(fullPath, change.name, EncodeTextData(change.text));
-                stored.push_back(change);
+    std::vector<TextChange> stored, held;
+    bool read = false, chosenWritten = false;
+    try {
+        ChangeFile(FilePath(), [&](RegistryFile& file) {
+            read = true;
+            bool changed = false;
+            for (const TextChange& change : changes) {
+                if (Holds(file, fullPath, change.name, change.text)) {
+                    held.push_back(change);
+                    stored.push_back(change);
+                } else if (change.chosen || Holds(file, fullPath, change.name, change.read)) {
+                    changed |= file.SetData(fullPath, change.name, EncodeTextData(change.text));
+                    chosenWritten |= change.chosen;
+                    stored.push_back(change);
+                }
             }
-        }
-        return changed;
-    });
+            return changed;
+        });
+    } catch (const ERegistryOutOfReach&) {
+        // What only reading made is no loss: the next pass that reaches the file fills it in.
+        const auto chosen = [](const TextChange& change) { return change.chosen; };
+        if (read ? chosenWritten : std::any_of(changes.begin(), changes.end(), chosen)) throw;
+        return held;
+    }
     return stored;
 }

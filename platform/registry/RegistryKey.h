@@ -1,12 +1,28 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "core/Exceptions.h"
 #include "registry/RegistryFile.h"
+
+/// The longest a pass waits for another program to release the registry file's lock.
+inline constexpr std::chrono::seconds kSettingsLockLimit{5};
+/// Tests may shorten the limit through this environment variable (in milliseconds);
+/// nothing lengthens it.
+inline constexpr char kSettingsLockLimitVariable[] = "MOSV_TEST_SETTINGS_LOCK_LIMIT";
+
+/// An access that cannot be made now: another program holds the registry file's lock past
+/// the limit, or the file or its folder refuses writing. A write of values that are no
+/// choice of the user's may give up on it without a word.
+class ERegistryOutOfReach : public ERegistryException {
+public:
+    using ERegistryException::ERegistryException;
+};
 
 /// One key of HKEY_CURRENT_USER, kept in the registry file
 /// $XDG_CONFIG_HOME/mosaiva/HKEY_CURRENT_USER.reg (registry-export text format;
@@ -16,10 +32,14 @@
 /// regard to ASCII case, and a write keeps the spelling already stored.
 ///
 /// Opening the key reads the file once, under a shared lock, and creates the key when
-/// it is missing; reads answer from that reading. Every write is one pass: it takes an
-/// exclusive lock, re-reads the file, and replaces it atomically (a file behind a
-/// symbolic link is replaced where it lies), so writers in several processes lose none
-/// of each other's values. A write that changes nothing opens nothing for writing.
+/// it is missing and the file can be written; reads answer from that reading. Every
+/// write is one pass: it takes an exclusive lock, re-reads the file, and replaces it
+/// atomically (a file behind a symbolic link is replaced where it lies, the link followed
+/// as ReplacedFileTarget follows it), so writers in several processes lose none of each
+/// other's values. A write that changes nothing opens nothing for writing. No wait for
+/// the lock lasts longer than kSettingsLockLimit: then the access raises
+/// ERegistryOutOfReach, saying that another program is using the file, and for as long
+/// again the process's accesses try the lock once instead of waiting.
 /// Failures raise ERegistryException with a message that names the file; a file that
 /// cannot be parsed, is larger than 1 MiB or is no regular file raises it on every
 /// access and is never rewritten, and no write makes a file larger than 1 MiB.
@@ -63,7 +83,9 @@ public:
     /// opening the key for reading first (one exclusive lock, one read, at most one
     /// replacement). Under the lock, a value is stored only where the file's text is
     /// still the one read, or still missing, or where it is chosen; what another program
-    /// stored meanwhile stands against the rest. Gives the changes whose text the file
+    /// stored meanwhile stands against the rest. A pass in which no chosen value needs
+    /// writing gives up without an error when the lock stays taken past the limit or
+    /// the file or its folder refuses writing. Gives the changes whose text the file
     /// now holds.
     static std::vector<TextChange> WriteStringsIfUnchanged(const std::string& keyPath, const std::string& section,
                                                             const std::vector<TextChange>& changes);

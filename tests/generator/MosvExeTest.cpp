@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -453,32 +454,77 @@ TEST_F(GeneratorOnDisplay, RunsAtTheSameTimeLeaveExactlyOneRetainedPixmap) {
 
 }  // namespace
 
-TEST_F(Generator, ASettingsFileTheUserMayNotWriteStillGivesATileWhenNothingNeedsStoring) {
+TEST_F(Generator, ASettingsFileTheUserMayNotWriteStillGivesATileAndStaysAsItIs) {
     if (!CanDropRootRights()) GTEST_SKIP() << "cannot run without root's rights here";
     const std::string picture = work / "cut.bmp";
     WritePicture(picture, 32, 32);
     const std::string out = work / "tile.bmp";
+    const std::string folder = config.Path() + "/mosaiva";
     config.WriteRegistry(Settings({{"OutBmpFileName", out}}));
     ASSERT_EQ(RunGenerator({picture}).errorText, "") << "a first run stores every value in its normalised form";
-    std::filesystem::remove(out);
-    const std::string stored = config.ReadRegistry();
-    const std::string folder = config.Path() + "/mosaiva";
-    GiveToPlainUser(config.Path());
+    const std::string complete = config.ReadRegistry();
+    const struct {
+        const char* what;
+        std::string stored;
+        mode_t fileMode, folderMode;
+    } cases[] = {
+        {"nothing to store, file and folder read-only", complete, 0400, 0500},
+        {"values missing, file read-only", Settings({{"OutBmpFileName", out}}), 0400, 0700},
+        {"values missing, folder read-only", Settings({{"OutBmpFileName", out}}), 0600, 0500},
+    };
     GiveToPlainUser(work.Path());
-    chmod(config.RegistryPath().c_str(), 0400);
-    chmod(folder.c_str(), 0500);
     const PlainUserProgram generator(MOSV_EXE);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(out);
+        config.WriteRegistry(c.stored);
+        GiveToPlainUser(config.Path());
+        chmod(config.RegistryPath().c_str(), c.fileMode);
+        chmod(folder.c_str(), c.folderMode);
+        const int code = RunInChild([&] {
+            if (!DropRootRights()) return 3;
+            const Outcome outcome = RunWithoutDisplay(generator.Path(), {picture});
+            std::cerr << outcome.errorText;
+            return outcome.exitCode == 0 && outcome.errorText.empty() ? 0 : 1;
+        });
+        chmod(folder.c_str(), 0700);
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(TileSize(out), std::make_pair(96, 54));
+        EXPECT_EQ(config.ReadRegistry(), c.stored);
+    }
+}
 
-    const int code = RunInChild([&] {
-        if (!DropRootRights()) return 3;
-        const Outcome outcome = RunWithoutDisplay(generator.Path(), {picture});
-        std::cerr << outcome.errorText;
-        return outcome.exitCode == 0 && outcome.errorText.empty() ? 0 : 1;
-    });
-    chmod(folder.c_str(), 0700);
-    EXPECT_EQ(code, 0);
-    EXPECT_EQ(TileSize(out), std::make_pair(96, 54));
-    EXPECT_EQ(config.ReadRegistry(), stored);
+TEST_F(Generator, ASettingsFileLockedElsewhereHoldsTheRunNoLongerThanTheLimit) {
+    const std::string picture = work / "cut.bmp";
+    WritePicture(picture, 32, 32);
+    const std::string out = work / "tile.bmp";
+    const std::string stored = Settings({{"OutBmpFileName", out}});
+    constexpr auto kLimit = std::chrono::milliseconds(1500);
+    const ScopedEnvironment limit(kSettingsLockLimitVariable, std::to_string(kLimit.count()).c_str());
+    // Another program that reads the file keeps it from being written; one that writes it,
+    // from being read as well.
+    for (const bool writing : {false, true}) {
+        SCOPED_TRACE(writing ? "held for writing" : "held for reading");
+        std::filesystem::remove(out);
+        config.WriteRegistry(stored);
+        const int holder = open(config.RegistryPath().c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_EQ(flock(holder, writing ? LOCK_EX : LOCK_SH), 0);
+        const auto start = Clock::now();
+        const Outcome outcome = RunGenerator({picture});
+        const auto took = Clock::now() - start;
+        close(holder);
+        EXPECT_EQ(outcome.exitCode, 0);
+        EXPECT_GE(took, kLimit);
+        EXPECT_LT(took, kLimit + std::chrono::seconds(3));
+        EXPECT_EQ(config.ReadRegistry(), stored);
+        if (writing) {
+            EXPECT_NE(outcome.errorText.find("他のプログラムが使用中です"), std::string::npos) << outcome.errorText;
+            EXPECT_FALSE(std::filesystem::exists(out));
+        } else {
+            EXPECT_EQ(outcome.errorText, "") << "only values that reading filled in were left to store";
+            EXPECT_EQ(TileSize(out), std::make_pair(96, 54));
+        }
+    }
 }
 
 TEST_F(Generator, RunsWhileTheWindowStoresPutNoStoredValueBack) {

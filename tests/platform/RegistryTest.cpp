@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ChildProcess.h"
 #include "PlainUser.h"
@@ -293,6 +294,36 @@ TEST(RegistryKey, AWriteThroughALinkedFileReplacesItsTargetAndKeepsTheLink) {
     for (const std::string& folder : {home.Path() + "/mosaiva", elsewhere.Path()})
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1)
             << folder << " holds a temporary file";
+}
+
+TEST(RegistryKey, AnotherUsersLinkInAStickyFolderForAllIsNeitherReadNorWrittenThrough) {
+    if (geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
+    for (const bool targetExists : {true, false}) {
+        SCOPED_TRACE(targetExists ? "a file of ours" : "a file of ours not yet made");
+        TempConfigHome home;
+        const TempFolder elsewhere;
+        const std::string ours = elsewhere / "ours.conf";
+        if (targetExists) std::ofstream(ours) << FileWithValue(R"("1")");
+        const std::string folder = home.Path() + "/mosaiva";
+        std::filesystem::create_directories(folder);
+        chmod(folder.c_str(), 01777);
+        std::filesystem::create_symlink(ours, home.RegistryPath());
+        GiveToPlainUser(home.RegistryPath());
+
+        for (const std::function<void()>& access : std::vector<std::function<void()>>{
+                 [] { RegistryKey key(kKey); },
+                 [] { RegistryKey::WriteStringsIfUnchanged(kKey, "S", {{"V", std::nullopt, "2", true}}); }}) {
+            try {
+                access();
+                ADD_FAILURE() << "the link was followed";
+            } catch (const ERegistryException& e) {
+                EXPECT_NE(std::string(e.what()).find(home.RegistryPath()), std::string::npos) << e.what();
+                EXPECT_NE(std::string(e.what()).find("シンボリックリンク"), std::string::npos) << e.what();
+            }
+        }
+        EXPECT_EQ(home.ReadRegistry(), targetExists ? FileWithValue(R"("1")") : "");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+    }
 }
 
 TEST(RegistryKey, AFileTheUserMayNotWriteServesEveryPassThatChangesNothing) {

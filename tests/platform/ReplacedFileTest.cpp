@@ -141,3 +141,44 @@ TEST(ReplacedFile, TheNewFileKeepsTheOldOnesModeAndOwnerAndANewOneFollowsTheUmas
         EXPECT_EQ(Entries(folder.Path()), (std::vector<std::string>{"new.bmp", "private.bmp", "users.bmp"}));
     }
 }
+
+TEST(ReplacedFile, ALinkInAStickyFolderForAllIsFollowedOnlyWhenItsOwnerOwnsTheFolderOrIsUs) {
+    if (geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
+    const struct {
+        const char* what;
+        mode_t folderMode;
+        bool folderIsTheUsers, linkIsTheUsers, followed;
+    } cases[] = {
+        {"another user's link in our sticky folder for all", 01777, false, true, false},
+        {"the folder owner's link", 01777, true, true, true},
+        {"our own link in another user's sticky folder", 01777, true, false, true},
+        {"another user's link in a folder for all without the sticky bit", 0777, false, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        const std::string shared = folder / "shared", ours = folder / "ours.conf", link = shared + "/tile.bmp";
+        std::filesystem::create_directory(shared);
+        chmod(shared.c_str(), c.folderMode);
+        if (c.folderIsTheUsers) GiveToPlainUser(shared);
+        std::ofstream(ours) << "ours";
+        std::filesystem::create_symlink(ours, link);
+        if (c.linkIsTheUsers) GiveToPlainUser(link);
+
+        if (c.followed) {
+            Replace(link, "tile");
+            EXPECT_EQ(Contents(ours), "tile");
+        } else {
+            try {
+                Replace(link, "tile");
+                ADD_FAILURE() << "written through the link";
+            } catch (const FileReplaceError& e) {
+                EXPECT_NE(std::string(e.what()).find("シンボリックリンク"), std::string::npos) << e.what();
+            }
+            EXPECT_EQ(Contents(ours), "ours");
+        }
+        EXPECT_TRUE(std::filesystem::is_symlink(link));
+        EXPECT_EQ(Entries(shared), std::vector<std::string>{"tile.bmp"});
+        EXPECT_EQ(Entries(folder.Path()), (std::vector<std::string>{"ours.conf", "shared"}));
+    }
+}

@@ -1,10 +1,15 @@
 #include "URegistry.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <string>
 
+#include "ChildProcess.h"
+#include "PlainUser.h"
 #include "TempConfigHome.h"
 #include "core/Exceptions.h"
 #include "registry/RegistryKey.h"
@@ -164,30 +169,34 @@ TEST(SettingsRecord, APassWritesOnlyWhatTheRecordChangedAndOnlyOverWhatItRead) {
     TMosvReg::Free(unchanged);
     EXPECT_EQ(home.RegistryInode(), stored) << "a pass with nothing to change leaves the file alone";
 
-    // A window's record is open while another program stores two values.
-    auto window = std::make_unique<TMosvReg>();
+    // A record is open while another program stores two values: its release writes what
+    // its holder set, and what only reading made yields.
+    auto run = std::make_unique<TMosvReg>();
     RegistryKey other("Software\\Ruv\\Mosaiva");
     other.WriteString("Settings", "Size", "20");
     other.WriteString("Settings", "BmpFileName", "/pictures/other.jpg");
-    window->DllFileName = "/plugins/p.so";
-    window->Save();
+    run->DllFileName = "/plugins/p.so";
+    TMosvReg::Free(run);
     EXPECT_EQ(StoredText("Size"), "20");
     EXPECT_EQ(StoredText("BmpFileName"), "/pictures/other.jpg");
     EXPECT_EQ(StoredText("DllFileName"), "/plugins/p.so");
 
-    // What the holder sets is its choice and is written over what another program stored
-    // since; a text it holds as it last stored it is not.
-    other.WriteString("Settings", "DllFileName", "/plugins/q.so");
-    window->SetXY(-2);
-    window->SetSize(16);
-    window->DllFileName = "/plugins/p.so";
+    // The window's store writes every value the window shows, also one it holds as read,
+    // over what another program stored since; the multiplier, which it does not show, only
+    // when its dialog set it.
+    auto window = std::make_unique<TMosvReg>();
+    other.WriteStrings("Settings", {{"Size", "24"}, {"DllFileName", "/plugins/q.so"}, {"Rotate", "7"}});
     window->Save();
-    EXPECT_EQ(StoredText("XY"), "-2");
-    EXPECT_EQ(StoredText("Size"), "16");
-    EXPECT_EQ(StoredText("BmpFileName"), "/pictures/other.jpg");
-    EXPECT_EQ(StoredText("DllFileName"), "/plugins/q.so");
+    EXPECT_EQ(StoredText("Size"), "20");
+    EXPECT_EQ(StoredText("DllFileName"), "/plugins/p.so");
+    EXPECT_EQ(StoredText("Rotate"), "7");
+    other.WriteString("Settings", "Rotate", "9");
+    window->SetRotate(5);
+    window->Save();
+    EXPECT_EQ(StoredText("Rotate"), "5");
+    other.WriteString("Settings", "XY", "3");
     TMosvReg::Free(window);
-    EXPECT_EQ(StoredText("DllFileName"), "/plugins/q.so");
+    EXPECT_EQ(StoredText("XY"), "3") << "the release stores only what changed since the store";
 }
 
 TEST(SettingsRecord, AValueMissingWhenReadThatAnotherProgramStoresMeanwhileStands) {
@@ -219,4 +228,52 @@ TEST(SettingsRecord, AValueMissingWhenReadThatAnotherProgramStoresMeanwhileStand
     window->Save();
     EXPECT_EQ(StoredText("Size"), "20");
     TMosvReg::Free(window);
+}
+
+TEST(SettingsRecord, AFileThatRefusesWritingLosesOnlyWhatReadingFilledIn) {
+    if (!CanDropRootRights()) GTEST_SKIP() << "cannot run without root's rights here";
+    const std::string complete = std::string("REGEDIT4\n\n") + kSettingsLine +
+                                 "\"Size\"=\"8\"\n\"XY\"=\"0\"\n\"BmpFileName\"=\"\"\n\"OutBmpFileName\"=\"_mosvn.bmp\"\n"
+                                 "\"UnitType\"=\"0\"\n\"Brightness\"=\"0\"\n\"ShadeOff\"=\"0\"\n\"Shuffle\"=\"0\"\n"
+                                 "\"TransType\"=\"1\"\n\"DllFileName\"=\"\"\n\"Rotate\"=\"3\"\n"
+                                 "\"ImageFolderName\"=\"\"\n\"ImageSource\"=\"0\"\n\n";
+    const struct {
+        const char* what;
+        std::string stored;
+        mode_t fileMode, folderMode;
+    } cases[] = {
+        {"read-only file lacking values", std::string("REGEDIT4\n\n") + kSettingsLine + "\"Size\"=\"12\"\n\n", 0400, 0700},
+        {"read-only folder, the file lacking the key", "REGEDIT4\n\n", 0600, 0500},
+        {"read-only file holding every value", complete, 0400, 0700},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempConfigHome home;
+        home.WriteRegistry(c.stored);
+        GiveToPlainUser(home.Path());
+        const std::string folder = home.Path() + "/mosaiva";
+        chmod(home.RegistryPath().c_str(), c.fileMode);
+        chmod(folder.c_str(), c.folderMode);
+        const bool holdsEveryValue = c.stored == complete;
+        const int code = RunInChild([holdsEveryValue] {
+            if (!DropRootRights()) return 3;
+            // A run's release stores nothing and says nothing, and so does the window's
+            // store of the values that the file already holds...
+            auto run = std::make_unique<TMosvReg>();
+            TMosvReg::Free(run);
+            auto window = std::make_unique<TMosvReg>();
+            if (holdsEveryValue) window->Save();
+            // ... but what the user chose is reported when it cannot be written.
+            window->SetSize(16);
+            try {
+                window->Save();
+            } catch (const ERegistryException& e) {
+                return std::string(e.what()).find(std::strerror(EACCES)) != std::string::npos ? 0 : 2;
+            }
+            return 1;
+        });
+        chmod(folder.c_str(), 0700);
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(home.ReadRegistry(), c.stored);
+    }
 }
