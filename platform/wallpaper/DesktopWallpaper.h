@@ -16,7 +16,7 @@
 /// is no BMP picture. Raises EDesktopWallpaper when a desktop was there but did not take
 /// the picture: its interface's module is missing, it refused, it did not answer within
 /// kDesktopTimeLimit, or (LXQt, LXDE) its desktop program draws no desktop in this
-/// session.
+/// session; also when LXQt took it but its desktop's settings could not keep it.
 bool SetDesktopWallpaper(const std::string& file);
 
 /// A desktop that did not take the wallpaper; the message says why.

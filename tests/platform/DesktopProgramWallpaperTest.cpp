@@ -1,6 +1,7 @@
 #include "wallpaper/DesktopProgramWallpaper.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -37,7 +38,10 @@ protected:
 
     TempFolder bin_;
     ScopedEnvironment path_{"PATH", (bin_.Path() + ":/usr/bin:/bin").c_str()};
-    ScopedEnvironment display_{"DISPLAY", "standin:3"};
+    // Displays of this test's own, apart from those of tests running at the same time.
+    const std::string display_ = "standin:" + std::to_string(getpid());
+    const std::string elsewhere_ = "elsewhere:" + std::to_string(getpid());
+    ScopedEnvironment displayVariable_{"DISPLAY", display_.c_str()};
 };
 
 TEST_F(DesktopProgramWallpaper, TheProgramGetsTheFileTwiceEndingInThePlacement) {
@@ -73,7 +77,7 @@ TEST_F(DesktopProgramWallpaper, LxqtKeepsThePlacementInTheRunningDesktopsProfile
     const std::string settings = LxqtDesktopSettingsPath("work");
     TempFolder desktop;
     WriteScript(desktop / "pcmanfm-qt", "sleep 600; exit 0\n");
-    const BackgroundProgram running(desktop / "pcmanfm-qt", {"--desktop", "--profile=work"}, "standin:3");
+    const BackgroundProgram running(desktop / "pcmanfm-qt", {"--desktop", "--profile=work"}, display_);
 
     ASSERT_TRUE(SetLxqtWallpaper("/pics/tile.bmp", WallpaperPlacement::Tiled));
     EXPECT_NE(Started("pcmanfm-qt"), "");
@@ -90,7 +94,7 @@ TEST_F(DesktopProgramWallpaper, LxqtKeepsThePlacementInTheRunningDesktopsProfile
 TEST_F(DesktopProgramWallpaper, WithoutTheSessionsDesktopNoProgramIsStarted) {
     TempFolder desktop;
     WriteScript(desktop / "pcmanfm-qt", "sleep 600; exit 0\n");
-    const BackgroundProgram elsewhere(desktop / "pcmanfm-qt", {"--desktop"}, "standin:4");
+    const BackgroundProgram elsewhere(desktop / "pcmanfm-qt", {"--desktop"}, elsewhere_);
     for (const auto set : {SetLxqtWallpaper, SetLxdeWallpaper}) {
         try {
             set("/pics/tile.bmp", WallpaperPlacement::Tiled);
