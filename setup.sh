@@ -6,7 +6,7 @@ MOSV_PACKAGES=(
   libjpeg62-turbo-dev libpng-dev zlib1g-dev libx11-dev libglib2.0-dev
   gsettings-desktop-schemas qt6-base-dev qt6-translations-l10n xdg-utils xvfb xauth
   fonts-ipafont-gothic libjpeg-turbo-progs time libxres-dev libxrandr-dev xfconf dbus
-  dconf-gsettings-backend dconf-service clang libclang-rt-14-dev
+  dconf-gsettings-backend dconf-service clang libclang-rt-14-dev pcmanfm-qt
 )
 
 mosv_install_missing() {

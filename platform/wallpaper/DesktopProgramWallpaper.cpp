@@ -6,9 +6,7 @@
 #include "core/Exceptions.h"
 #include "process/StartedProgram.h"
 
-namespace {
-
-const char* Mode(WallpaperPlacement placement) {
+const char* DesktopProgramMode(WallpaperPlacement placement) {
     switch (placement) {
     case WallpaperPlacement::Tiled:
         return "tile";
@@ -19,6 +17,8 @@ const char* Mode(WallpaperPlacement placement) {
     }
     return "tile";
 }
+
+namespace {
 
 /// How long a desktop program may take to hand the picture to the desktop.
 constexpr std::chrono::seconds kDesktopProgramTimeLimit{10};
@@ -45,6 +45,6 @@ bool SetDesktopProgramWallpaper(const char* program, const std::string& path,
     const WallpaperPlacement other =
         placement == WallpaperPlacement::Centred ? WallpaperPlacement::Tiled : WallpaperPlacement::Centred;
     const std::string file = "--set-wallpaper=" + path;
-    return Run(program, {file, std::string("--wallpaper-mode=") + Mode(other)}) &&
-           Run(program, {file, std::string("--wallpaper-mode=") + Mode(placement)});
+    return Run(program, {file, std::string("--wallpaper-mode=") + DesktopProgramMode(other)}) &&
+           Run(program, {file, std::string("--wallpaper-mode=") + DesktopProgramMode(placement)});
 }

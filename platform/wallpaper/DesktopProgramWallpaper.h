@@ -12,3 +12,7 @@
 /// has not ended within ten seconds (it is then stopped).
 bool SetDesktopProgramWallpaper(const char* program, const std::string& path,
                                 WallpaperPlacement placement);
+
+/// The name of `placement` in the desktop programs' "--wallpaper-mode" switch and settings
+/// ("tile", "center", "stretch").
+const char* DesktopProgramMode(WallpaperPlacement placement);

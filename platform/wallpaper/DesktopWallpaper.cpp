@@ -13,8 +13,8 @@
 #include "process/ShortenedLimit.h"
 #include "registry/RegistryKey.h"
 #include "wallpaper/CurrentDesktop.h"
-#include "wallpaper/DesktopProgramWallpaper.h"
 #include "wallpaper/GSettingsWallpaper.h"
+#include "wallpaper/LxDesktopWallpaper.h"
 #include "wallpaper/WallpaperModules.h"
 
 namespace {
@@ -26,6 +26,8 @@ const char kDesktopSection[] = "Desktop";
 const char kTook[] = "1";
 const char kRefused[] = "0";
 const char kModuleMissing = 'M';
+// A back-end that told why it did not set the picture, followed by what it said.
+const char kTold = 'E';
 
 /// A back-end's module that does not load; raised inside the child.
 struct MissingModule {
@@ -74,9 +76,9 @@ bool SetOnDesktop(Desktop desktop, const std::string& path, WallpaperPlacement p
         return BackEnd<decltype(MosvSetKdeWallpaper)>(kKdeModule, "MosvSetKdeWallpaper")(
                    path.c_str(), static_cast<int>(placement)) != 0;
     case Desktop::Lxqt:
-        return SetDesktopProgramWallpaper("pcmanfm-qt", path, placement);
+        return SetLxqtWallpaper(path, placement);
     case Desktop::Lxde:
-        return SetDesktopProgramWallpaper("pcmanfm", path, placement);
+        return SetLxdeWallpaper(path, placement);
     }
     return false;
 }
@@ -101,7 +103,8 @@ struct Target {
     bool rootWindow;
 };
 
-/// The child's answer (kTook, kRefused, or kModuleMissing and the file).
+/// The child's answer (kTook, kRefused, kModuleMissing and the file, or kTold and the
+/// message).
 std::string SetOnTarget(const Target& target, const std::string& path, Picture& picture,
                         WallpaperPlacement placement) {
     try {
@@ -110,6 +113,8 @@ std::string SetOnTarget(const Target& target, const std::string& path, Picture& 
         return applied ? kTook : kRefused;
     } catch (const MissingModule& missing) {
         return kModuleMissing + std::string(missing.file);
+    } catch (const EDesktopWallpaper& e) {
+        return kTold + e.Message();
     }
 }
 
@@ -138,6 +143,7 @@ void SetWithinLimit(const Target& target, const std::string& path, Picture& pict
     if (!answer) throw EDesktopWallpaper(kDesktopDidNotAnswer);
     if (*answer == kTook) return;
     if (!answer->empty() && answer->front() == kModuleMissing) throw EDesktopWallpaper(ModuleMessage(answer->substr(1)));
+    if (!answer->empty() && answer->front() == kTold) throw EDesktopWallpaper(answer->substr(1));
     throw EDesktopWallpaper(kDesktopRefused);
 }
 

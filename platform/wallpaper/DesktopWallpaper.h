@@ -14,8 +14,9 @@
 /// family's settings refuse, the X11 root window gets it when DISPLAY is set.
 /// False, and nothing said, when there is neither such a desktop nor DISPLAY, or the file
 /// is no BMP picture. Raises EDesktopWallpaper when a desktop was there but did not take
-/// the picture: its interface's module is missing, it refused, or it did not answer
-/// within kDesktopTimeLimit.
+/// the picture: its interface's module is missing, it refused, it did not answer within
+/// kDesktopTimeLimit, or (LXQt, LXDE) its desktop program draws no desktop in this
+/// session; also when LXQt took it but its desktop's settings could not keep it.
 bool SetDesktopWallpaper(const std::string& file);
 
 /// A desktop that did not take the wallpaper; the message says why.
@@ -32,3 +33,4 @@ inline constexpr char kDesktopTimeLimitVariable[] = "MOSV_TEST_DESKTOP_TIME_LIMI
 
 inline constexpr char kDesktopDidNotAnswer[] = "デスクトップが応答しないため、壁紙を設定できませんでした。";
 inline constexpr char kDesktopRefused[] = "壁紙を設定できませんでした。";
+inline constexpr char kDesktopNotRunning[] = "デスクトップが起動していないため、壁紙を設定できませんでした。";

@@ -8,8 +8,10 @@
 #include <filesystem>
 #include <string>
 
+#include "BackgroundProgram.h"
 #include "IsolatedDesktop.h"
 #include "PrivateSessionBus.h"
+#include "StartedScripts.h"
 #include "StoppedListener.h"
 #include "TempFolder.h"
 #include "TimedRun.h"
@@ -103,6 +105,22 @@ TEST_F(WallpaperStep, AGeneratorWithoutItsModulesNamesTheMissingOne) {
     std::filesystem::copy_file(MOSV_EXE, generator);
     // Without its error box's module the text goes to standard error.
     ExpectToldWithTile(generator, alone / "mosv_wallpaper_x11.so が見つかりません。");
+}
+
+TEST_F(WallpaperStep, LxqtAndLxdeWithoutTheirDesktopInThisSessionAreTold) {
+    // Desktop programs that would take the picture, whose desktops run in another session.
+    TempFolder bin;
+    for (const char* program : {"pcmanfm-qt", "pcmanfm"})
+        WriteScript(bin / program, "[ \"$1\" = --desktop ] && sleep 600\nexit 0\n");
+    const BackgroundProgram lxqt(bin / "pcmanfm-qt", {"--desktop"}, ":elsewhere");
+    const BackgroundProgram lxde(bin / "pcmanfm", {"--desktop"}, ":elsewhere");
+    const ScopedEnvironment path("PATH", (bin.Path() + ":/usr/bin:/bin").c_str());
+    for (const char* name : {"LXQt", "LXDE"}) {
+        SCOPED_TRACE(name);
+        const ScopedEnvironment desktop("XDG_CURRENT_DESKTOP", name);
+        ExpectToldWithTile(MOSV_EXE, kDesktopNotRunning);
+    }
+    EXPECT_FALSE(std::filesystem::exists(desktop_.Folder() + "/pcmanfm-qt"));
 }
 
 }  // namespace

@@ -1,14 +1,20 @@
 #include "wallpaper/DesktopProgramWallpaper.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "BackgroundProgram.h"
 #include "StartedScripts.h"
+#include "TempConfigHome.h"
 #include "TempFolder.h"
+#include "wallpaper/DesktopWallpaper.h"
+#include "wallpaper/LxDesktopWallpaper.h"
+#include "wallpaper/LxqtDesktopSettings.h"
 
 namespace {
 
@@ -32,6 +38,10 @@ protected:
 
     TempFolder bin_;
     ScopedEnvironment path_{"PATH", (bin_.Path() + ":/usr/bin:/bin").c_str()};
+    // Displays of this test's own, apart from those of tests running at the same time.
+    const std::string display_ = "standin:" + std::to_string(getpid());
+    const std::string elsewhere_ = "elsewhere:" + std::to_string(getpid());
+    ScopedEnvironment displayVariable_{"DISPLAY", display_.c_str()};
 };
 
 TEST_F(DesktopProgramWallpaper, TheProgramGetsTheFileTwiceEndingInThePlacement) {
@@ -58,6 +68,42 @@ TEST_F(DesktopProgramWallpaper, TheProgramGetsTheFileTwiceEndingInThePlacement) 
 TEST_F(DesktopProgramWallpaper, AMissingOrFailingProgramIsRefused) {
     EXPECT_FALSE(SetDesktopProgramWallpaper("no-such-desktop-program", "/pics/a.bmp", WallpaperPlacement::Tiled));
     EXPECT_FALSE(SetDesktopProgramWallpaper("failing", "/pics/a.bmp", WallpaperPlacement::Tiled));
+}
+
+// The LXQt desktop's profile keeps the mode its program does not save, and only once the
+// program has taken the picture.
+TEST_F(DesktopProgramWallpaper, LxqtKeepsThePlacementInTheRunningDesktopsProfile) {
+    const TempConfigHome config;
+    const std::string settings = LxqtDesktopSettingsPath("work");
+    TempFolder desktop;
+    WriteScript(desktop / "pcmanfm-qt", "sleep 600; exit 0\n");
+    const BackgroundProgram running(desktop / "pcmanfm-qt", {"--desktop", "--profile=work"}, display_);
+
+    ASSERT_TRUE(SetLxqtWallpaper("/pics/tile.bmp", WallpaperPlacement::Tiled));
+    EXPECT_NE(Started("pcmanfm-qt"), "");
+    const std::string kept = "[Desktop]\nWallpaper=/pics/tile.bmp\nWallpaperMode=tile\n";
+    std::ifstream in(settings);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), kept);
+
+    WriteScript(bin_ / "pcmanfm-qt", "exit 1\n");
+    EXPECT_FALSE(SetLxqtWallpaper("/pics/other.bmp", WallpaperPlacement::Stretched));
+    std::ifstream again(settings);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), {}), kept);
+}
+
+TEST_F(DesktopProgramWallpaper, WithoutTheSessionsDesktopNoProgramIsStarted) {
+    TempFolder desktop;
+    WriteScript(desktop / "pcmanfm-qt", "sleep 600; exit 0\n");
+    const BackgroundProgram elsewhere(desktop / "pcmanfm-qt", {"--desktop"}, elsewhere_);
+    for (const auto set : {SetLxqtWallpaper, SetLxdeWallpaper}) {
+        try {
+            set("/pics/tile.bmp", WallpaperPlacement::Tiled);
+            ADD_FAILURE() << "set";
+        } catch (const EDesktopWallpaper& e) {
+            EXPECT_EQ(e.Message(), kDesktopNotRunning);
+        }
+    }
+    EXPECT_EQ(Started("pcmanfm-qt") + Started("pcmanfm"), "");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "BackgroundProgram.h"
 #include "ChildProcess.h"
 #include "IsolatedDesktop.h"
 #include "PrivateSessionBus.h"
@@ -120,12 +121,13 @@ TEST_F(DesktopWallpaper, DesktopsWithAWindowOfTheirOwnGetItThroughTheirInterface
     Display* connection = XOpenDisplay(server.Name().c_str());
     ASSERT_NE(connection, nullptr);
     TempFolder withProgram, empty;
-    WriteScript(withProgram / "pcmanfm-qt", "exit 0\n");
+    WriteScript(withProgram / "pcmanfm-qt", "[ \"$1\" = --desktop ] && sleep 600\nexit 0\n");
+    const BackgroundProgram lxqtDesktop(withProgram / "pcmanfm-qt", {"--desktop"}, server.Name());
     const std::string script = Path("script.js");
     PrivateSessionBus shellBus({MOSV_STANDIN_SHELL, script}), emptyBus;
     StoreStyle("1", "0");
 
-    enum Result { Set, Refused = 2 };
+    enum Result { Set, Refused = 2, NotRunning = 4 };
     const struct {
         const char* desktop;
         std::string busAddress, programs;
@@ -136,7 +138,7 @@ TEST_F(DesktopWallpaper, DesktopsWithAWindowOfTheirOwnGetItThroughTheirInterface
         {"XFCE", "unix:path=" + Path("no-bus"), empty.Path(), Refused},
         {"LXQt", emptyBus.ReadyLine(), withProgram.Path(), Set},
         {"LXQt", emptyBus.ReadyLine(), empty.Path(), Refused},
-        {"LXDE", emptyBus.ReadyLine(), withProgram.Path(), Refused},
+        {"LXDE", emptyBus.ReadyLine(), withProgram.Path(), NotRunning},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.desktop) + (c.result == Set ? " with" : " without") + " its interface");
@@ -149,6 +151,7 @@ TEST_F(DesktopWallpaper, DesktopsWithAWindowOfTheirOwnGetItThroughTheirInterface
             try {
                 return SetDesktopWallpaper(tilePath_) ? Set : 1;
             } catch (const EDesktopWallpaper& e) {
+                if (e.Message() == kDesktopNotRunning) return static_cast<int>(NotRunning);
                 return e.Message() == kDesktopRefused ? Refused : 3;
             }
         });
