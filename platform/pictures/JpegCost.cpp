@@ -3,7 +3,7 @@
 #include <algorithm>
 
 namespace {
-constexpr std::uint64_t kFirstBytes = std::uint64_t{1} << 20;
+constexpr std::uint64_t kMebibyte = std::uint64_t{1} << 20;
 }  // namespace
 
 std::uint64_t AllowedJpegScanSamples(std::uint64_t fileBytes, bool arithmetic) {
@@ -12,9 +12,8 @@ std::uint64_t AllowedJpegScanSamples(std::uint64_t fileBytes, bool arithmetic) {
 }
 
 std::uint64_t AllowedJpegCoefficientBytes(std::uint64_t fileBytes) {
-    const std::uint64_t first = std::min(fileBytes, kFirstBytes);
-    return kJpegFreeCoefficientBytes + kJpegCoefficientBytesPerFirstByte * first +
-           kJpegCoefficientBytesPerLaterByte * (fileBytes - first);
+    const std::uint64_t proportional = kJpegFreeCoefficientBytes + kJpegCoefficientBytesPerByte * fileBytes;
+    return fileBytes < kMebibyte ? std::min(proportional, kJpegMostCoefficientBytesUnderAMebibyte) : proportional;
 }
 
 std::uint64_t JpegCoefficientBytes(j_decompress_ptr info) {

@@ -28,14 +28,14 @@ constexpr std::uint64_t kJpegFreeArithmeticSamples = std::uint64_t{1} << 26;
 constexpr std::uint64_t kJpegArithmeticSamplesPerByte = 64;
 
 /// Coefficient memory (128 bytes a block) that any progressive or multi-scan file may
-/// take, how much more each byte of its first mebibyte buys, and each byte after it. Up
-/// to a mebibyte the bound keeps the whole run under 200 MiB; beyond it, the room grows
-/// quickly to the memory budget, so that the least a large photograph is stored in still
-/// decodes: a photograph takes 10 to 60 bytes of coefficients a byte, a smooth one at a
-/// low quality 100 to 400, a clear sky at the lowest quality up to 500.
+/// take, and how much more each byte of it buys: less than the least a Huffman-coded
+/// progressive picture takes, about two bits a block (a clear sky at quality 50 takes 510
+/// bytes of coefficients a byte, a smooth photograph at a low quality 100 to 400, most
+/// photographs 10 to 60). A file of under a mebibyte takes at most
+/// kJpegMostCoefficientBytesUnderAMebibyte, which keeps the whole run under 200 MiB.
 constexpr std::uint64_t kJpegFreeCoefficientBytes = std::uint64_t{16} << 20;
-constexpr std::uint64_t kJpegCoefficientBytesPerFirstByte = 160;
-constexpr std::uint64_t kJpegCoefficientBytesPerLaterByte = 1024;
+constexpr std::uint64_t kJpegCoefficientBytesPerByte = 640;
+constexpr std::uint64_t kJpegMostCoefficientBytesUnderAMebibyte = std::uint64_t{176} << 20;
 
 /// The samples that the scans of a file of `fileBytes` may hold in all.
 std::uint64_t AllowedJpegScanSamples(std::uint64_t fileBytes, bool arithmetic);

@@ -227,6 +227,19 @@ std::function<const std::uint8_t*(int)> PhotoRows(int width, int components) {
     return [rows, stride](int y) { return rows->data() + static_cast<std::size_t>(y % kRows) * stride; };
 }
 
+// Rows of a clear sky: one gradient over the whole picture, which a JPEG file stores in
+// the fewest bytes a block.
+std::function<const std::uint8_t*(int)> SkyRows(int width, int height, int components) {
+    auto row = std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(width) * components);
+    return [row, width, height, components](int y) {
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < components; ++c)
+                (*row)[static_cast<std::size_t>(x) * components + c] =
+                    static_cast<std::uint8_t>(230 - c * 50 - y * 60 / height + x * 20 / width);
+        return row->data();
+    };
+}
+
 // What refusing the cut of a picture cost, measured in a child process.
 struct Refusal {
     std::string message;  // empty: the cut was decoded
@@ -334,6 +347,7 @@ TEST(JpegReader, PhotographsOfAnySizeStillDecode) {
     struct Case {
         const char* name;
         JpegSpec spec;
+        bool sky = false;
     };
     const Case cases[] = {
         {"24-megapixel camera photograph", {.width = 6000, .height = 4000}},
@@ -346,12 +360,17 @@ TEST(JpegReader, PhotographsOfAnySizeStillDecode) {
          {.width = 11314, .height = 8486, .quality = 50, .progressive = true}},
         {"progressive 100-megapixel photograph, full-resolution colour, low quality",
          {.width = 11548, .height = 8660, .quality = 50, .progressive = true, .hSampling = 1, .vSampling = 1}},
+        // Nearly 500 bytes of coefficients for each byte of the file.
+        {"progressive 24-megapixel clear sky, full-resolution colour, low quality",
+         {.width = 6000, .height = 4000, .quality = 50, .progressive = true, .hSampling = 1, .vSampling = 1},
+         true},
     };
     TempFolder folder;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = folder / "photo.jpg";
-        WriteJpeg(path, c.spec, PhotoRows(c.spec.width, c.spec.components));
+        WriteJpeg(path, c.spec,
+                  c.sky ? SkyRows(c.spec.width, c.spec.height, c.spec.components) : PhotoRows(c.spec.width, c.spec.components));
         const auto picture = LoadJpegPicture(path);
         int rows = 0;
         EXPECT_NO_THROW(picture->DecodeRows(MiddleCut(*picture), [&](int, const std::uint8_t*) { ++rows; }));
