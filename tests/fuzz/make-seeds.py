@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the fuzz targets' seed corpus into tests/fuzz/seeds/: a few tiny, valid files of
-each kind that the readers take, so that a short run starts deep inside each format.
+each kind that the readers take, so that a short run starts deep inside each format, and
+two JPEG files that the reader refuses for what their scans would cost.
 Needs cjpeg (libjpeg-turbo-progs) for the JPEG seeds. Run it from anywhere; it rewrites the
 folder."""
 
