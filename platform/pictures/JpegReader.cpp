@@ -9,6 +9,7 @@
 #include <jerror.h>
 
 #include "pictures/CallbackFailure.h"
+#include "pictures/JpegCost.h"
 #include "pictures/JpegFileSource.h"
 #include "pictures/JpegScanTally.h"
 #include "pictures/PictureFile.h"
@@ -16,7 +17,7 @@
 namespace {
 
 // Why the library stopped before the end, besides damaged data.
-enum class JpegCause { None, Scans, Work, Memory, Read };
+enum class JpegCause { None, Scans, Work, Memory, MemoryForSize, Read };
 
 // libjpeg reports an error by calling error_exit, which must not return: ours jumps back
 // into RunJpeg. No C++ frame may lie between, so RunJpeg holds plain data only, never
@@ -43,9 +44,9 @@ void JumpOut(j_common_ptr info) {
     Stop(info, JpegCause::None);
 }
 
-JpegCause CostCause(const JpegScanTally& tally) {
+JpegCause CostCause(const JpegScanTally& tally, std::uint64_t allowedSamples) {
     if (tally.scans > kMaxJpegScans) return JpegCause::Scans;
-    if (tally.samples > kMaxJpegScanSamples) return JpegCause::Work;
+    if (tally.samples > allowedSamples) return JpegCause::Work;
     return JpegCause::None;
 }
 
@@ -56,14 +57,16 @@ JpegCause CostCause(const JpegScanTally& tally) {
 struct ScanWatch {
     jpeg_progress_mgr manager;  // first: libjpeg sees only this part
     JpegScanTally tally;
+    std::uint64_t allowedSamples;
 };
 
 void WatchScans(j_common_ptr common) {
     const auto info = reinterpret_cast<j_decompress_ptr>(common);
-    JpegScanTally& tally = reinterpret_cast<ScanWatch*>(info->progress)->tally;
-    if (info->input_scan_number == tally.scans) return;
-    tally.Add(info->cur_comp_info, info->comps_in_scan);
-    if (const JpegCause cause = CostCause(tally); cause != JpegCause::None) Stop(common, cause);
+    ScanWatch& watch = *reinterpret_cast<ScanWatch*>(info->progress);
+    if (info->input_scan_number == watch.tally.scans) return;
+    watch.tally.Add(info->cur_comp_info, info->comps_in_scan);
+    if (const JpegCause cause = CostCause(watch.tally, watch.allowedSamples); cause != JpegCause::None)
+        Stop(common, cause);
 }
 
 // Warnings about damaged data keep libjpeg's own way of going on, unprinted.
@@ -76,6 +79,7 @@ struct JpegJob {
     bool decode = false;  // false: read the header only
     int width = 0;        // read from the header; when decoding, what it must still say
     int height = 0;
+    std::uint64_t fileBytes = 0;  // when decoding: the file's size, which bounds its cost
     Rect window;          // when decoding: the rows and columns that must be right
     // When decoding: room for row y (width * 3 bytes) or null to stop; then the row is
     // done, and false stops. Only the window's rows are asked for.
@@ -84,6 +88,10 @@ struct JpegJob {
     void* context = nullptr;
     char message[JMSG_LENGTH_MAX] = {};
     JpegCause cause = JpegCause::None;
+    // When decoding: what the file's size allows, and what its coefficients would take.
+    std::uint64_t allowedSamples = 0;
+    std::uint64_t allowedCoefficientBytes = 0;
+    std::uint64_t coefficientBytes = 0;
 };
 
 // CMYK JPEG files store their samples inverted (255 is no ink), as the programs that
@@ -120,6 +128,7 @@ JpegOutcome RunJpeg(JpegJob& job) {
     errors.manager.output_message = Unprinted;
     ScanWatch watch{};
     watch.manager.progress_monitor = WatchScans;
+    watch.allowedSamples = kMaxJpegScanSamples;
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&info);
         std::memcpy(job.message, errors.message, sizeof job.message);
@@ -143,13 +152,23 @@ JpegOutcome RunJpeg(JpegJob& job) {
         return JpegOutcome::Failed;
     }
     // A file of several scans is read whole into the coefficients before the first row
-    // comes out: its scans are counted first, so that one whose scans would cost too much
-    // is refused before the room for its coefficients is taken and filled.
+    // comes out: their room and its scans are counted first, so that a file whose
+    // decoding would cost too much is refused before the room is taken and filled. A
+    // single scan is the one the header leads to.
+    job.allowedSamples = std::min(kMaxJpegScanSamples, AllowedJpegScanSamples(job.fileBytes, info.arith_code));
+    watch.allowedSamples = job.allowedSamples;
+    JpegScanTally tally;
     if (jpeg_has_multiple_scans(&info)) {
-        const JpegScanTally tally = TallyJpegScans(&info, job.reader, kMaxJpegScans, kMaxJpegScanSamples);
-        if (const JpegCause cause = CostCause(tally); cause != JpegCause::None)
-            Stop(reinterpret_cast<j_common_ptr>(&info), cause);
+        job.coefficientBytes = JpegCoefficientBytes(&info);
+        job.allowedCoefficientBytes = AllowedJpegCoefficientBytes(job.fileBytes);
+        if (job.coefficientBytes > job.allowedCoefficientBytes)
+            Stop(reinterpret_cast<j_common_ptr>(&info), JpegCause::MemoryForSize);
+        tally = TallyJpegScans(&info, job.reader, kMaxJpegScans, job.allowedSamples);
+    } else {
+        tally.Add(info.cur_comp_info, info.comps_in_scan);
     }
+    if (const JpegCause cause = CostCause(tally, job.allowedSamples); cause != JpegCause::None)
+        Stop(reinterpret_cast<j_common_ptr>(&info), cause);
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
     jpeg_start_decompress(&info);
@@ -214,8 +233,15 @@ struct FileReading {
             RaiseBadPicture(path, "JPEG画像のスキャンが " + std::to_string(kMaxJpegScans) +
                                       " を超えています。写真ではありえない数なので読み込みません。");
         case JpegCause::Work:
-            RaiseBadPicture(path, "JPEG画像のスキャンが画像の大きさに比べて多すぎます（各スキャンが含む画素数の合計が上限の " +
-                                      std::to_string(kMaxJpegScanSamples) + " を超えています）。" +
+            RaiseBadPicture(path, "JPEG画像のスキャンがファイルの大きさに比べて多すぎます（各スキャンが含む画素数の合計が、" +
+                                      std::to_string(job.fileBytes) + " バイトのこのファイルに許す " +
+                                      std::to_string(job.allowedSamples) + " を超えています）。" +
+                                      "写真ではありえない量なので読み込みません。");
+        case JpegCause::MemoryForSize:
+            RaiseBadPicture(path, "JPEG画像の復号に必要なメモリ（" + std::to_string(job.coefficientBytes >> 20) +
+                                      " MiB）がファイルの大きさに比べて多すぎます（" + std::to_string(job.fileBytes) +
+                                      " バイトのこのファイルに許す上限は " +
+                                      std::to_string(job.allowedCoefficientBytes >> 20) + " MiB）。" +
                                       "写真ではありえない量なので読み込みません。");
         case JpegCause::Memory:
             RaiseBadPicture(path, "JPEG画像の復号に必要なメモリが上限の " + std::to_string(kJpegMemoryBudget >> 20) +
@@ -247,6 +273,7 @@ private:
         job.decode = true;
         job.width = Width();
         job.height = Height();
+        job.fileBytes = file_->Size();
         job.window = window;
         job.rowFor = [](void* c, int y) noexcept {
             auto& context = *static_cast<Context*>(c);

@@ -28,7 +28,8 @@ constexpr long kJpegMemoryBudget = 1L << 30;
 /// Opens a JPEG file, reading only its header; the pixels are decoded on conversion
 /// with the library's default decompression parameters. Greyscale pictures become
 /// grey, CMYK and YCCK pictures are converted to colour. A picture beyond kMaxJpegScans,
-/// kMaxJpegScanSamples or kJpegMemoryBudget is refused on conversion with a message naming
-/// the file and the limit; a file of several scans is refused so before its coefficients
-/// take room. A file that cannot be read raises the file layer's EInOutError.
+/// kMaxJpegScanSamples or kJpegMemoryBudget, or whose scans or coefficients are out of
+/// proportion to its size in bytes (pictures/JpegCost.h), is refused on conversion with a
+/// message naming the file and the limit, before any decoding. A file that cannot be
+/// read raises the file layer's EInOutError.
 std::unique_ptr<Picture> LoadJpegPicture(const std::string& path);

@@ -12,6 +12,7 @@ void JpegScanTally::Add(jpeg_component_info* const* components, int count) {
 
 namespace {
 
+constexpr int kSos = 0xDA, kSoi = 0xD8, kTem = 0x01, kDnl = 0xDC;
 constexpr std::size_t kChunkBytes = std::size_t{64} << 10;
 
 // The file's bytes in order, read a chunk at a time. libjpeg may jump out of a read:
@@ -60,6 +61,8 @@ struct Bytes {
 
 bool IsRestart(int code) { return code >= JPEG_RST0 && code <= JPEG_RST0 + 7; }
 
+bool IsSkippedWhenShort(int code) { return code == JPEG_COM || code == kDnl || (code >= JPEG_APP0 && code <= JPEG_APP0 + 15); }
+
 // The code of the next marker as the library finds it: other bytes are skipped, and so
 // are fill bytes (0xFF) and a stuffed 0xFF 0x00. Inside a scan's data the library also
 // reads past restart markers and drops codes below 0xC0, which are no markers; -1 at the
@@ -75,8 +78,6 @@ int NextMarker(Bytes& bytes, bool inScan) {
         return code;
     }
 }
-
-constexpr int kSos = 0xDA, kSoi = 0xD8, kTem = 0x01;
 
 }  // namespace
 
@@ -96,7 +97,12 @@ JpegScanTally TallyJpegScans(j_decompress_ptr info, const JpegFileReader& reader
         const int high = bytes.Next(), low = bytes.Next();
         if (high < 0 || low < 0) return tally;
         const int length = high << 8 | low;
-        if (length < 2) return tally;
+        if (length < 2) {
+            // The library reads such a comment, application or line-count marker as empty
+            // and goes on; it refuses the others.
+            if (IsSkippedWhenShort(code)) continue;
+            return tally;
+        }
         if (code != kSos) {
             bytes.Skip(static_cast<std::uint64_t>(length) - 2);
             continue;

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the fuzz targets' seed corpus into tests/fuzz/seeds/: a few tiny, valid files of
-each kind that the readers take, so that a short run starts deep inside each format.
+each kind that the readers take, so that a short run starts deep inside each format, and
+two JPEG files that the reader refuses for what their scans would cost.
 Needs cjpeg (libjpeg-turbo-progs) for the JPEG seeds. Run it from anywhere; it rewrites the
 folder."""
 
@@ -99,6 +100,22 @@ def jpeg_seeds():
                                       ("arithmetic.jpg", colour, ["-arithmetic"])]:
             put("jpeg", name, subprocess.run(["cjpeg", "-quality", "75", *options, source],
                                              check=True, capture_output=True).stdout)
+    # Hand-made grey pictures of arithmetic-coded scans that carry no data, each a pass over
+    # every block however few bytes it takes: hundreds of refinements, and a few dozen
+    # after a comment of length 0.
+    put("jpeg", "refinements.jpg", hand_made_jpeg(2048, 1024, [(0, 0, 0), (1, 63, 0x01)] + [(1, 63, 0x10)] * 300))
+    put("jpeg", "short-marker.jpg", hand_made_jpeg(2048, 2048, [(0, 0, 0), b"\xff\xfe\x00\x00", (1, 63, 0x01)]
+                                                   + [(1, 63, 0x10)] * 40))
+
+
+def hand_made_jpeg(width, height, parts):
+    """A grey progressive arithmetic-coded JPEG file: its scans as (first, last, successive
+    approximation) coefficients with no data, or raw markers."""
+    head = b"\xff\xd8" + b"\xff\xdb\x00\x43\x00" + b"\x01" * 64
+    head += b"\xff\xca" + struct.pack(">HBHHBBBB", 11, 8, height, width, 1, 1, 0x11, 0)
+    body = b"".join(part if isinstance(part, bytes) else
+                    b"\xff\xda" + struct.pack(">HBBBBBB", 8, 1, 1, 0, *part) for part in parts)
+    return head + body + b"\xff\xd9"
 
 
 def icon_seeds():

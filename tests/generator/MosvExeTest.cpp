@@ -678,8 +678,8 @@ TEST_F(Generator, CostlyPicturesGiveATileOrAClearErrorInBoundedMemory) {
         {"run-length coded BMP of 894784 x 300", wideCoded, nullptr},
         {"interlaced one-bit PNG of 1000000 x 268", wideBits, nullptr},
         {"JPEG of 3000 scans", scans, "スキャンが 500 を超えて"},
-        {"progressive JPEG of 16384 x 16384 in full colour", huge, "1024 MiB"},
-        {"progressive JPEG of 65500 x 4096 in 500 scans", manyScans, "スキャンが画像の大きさに比べて多すぎます"},
+        {"progressive JPEG of 16384 x 16384 in full colour", huge, "ファイルの大きさに比べて多すぎます"},
+        {"progressive JPEG of 65500 x 4096 in 500 scans", manyScans, "ファイルの大きさに比べて多すぎます"},
     };
     const std::string out = work / "tile.bmp";
     config.WriteRegistry(Settings({{"ShadeOff", "1"}, {"Size", "64"}, {"OutBmpFileName", out}}));

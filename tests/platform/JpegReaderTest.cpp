@@ -1,6 +1,7 @@
 #include "pictures/JpegReader.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -8,8 +9,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <string>
 
+#include "ChildProcess.h"
+#include "HandMadeJpeg.h"
 #include "PictureCodecs.h"
 #include "PictureFixtures.h"
 #include "SystemCallFaults.h"
@@ -138,6 +144,12 @@ TEST(JpegReader, AnExceptionOfTheRowSinkStopsDecodingAndPassesOn) {
 
 namespace {
 
+// The file with zero bytes after its end, which the library never reads.
+std::vector<std::uint8_t> Padded(std::vector<std::uint8_t> jpeg, std::size_t size) {
+    jpeg.resize(size);
+    return jpeg;
+}
+
 std::vector<std::uint8_t> ProgressiveJpeg(const TempFolder& folder) {
     const std::string path = folder / "progressive.jpg";
     WriteJpeg(path, {.width = kWidth, .height = kHeight, .progressive = true}, Samples(3).data());
@@ -159,7 +171,10 @@ TEST(JpegReader, PicturesBeyondTheScanAndMemoryLimitsAreRefusedOnConversion) {
     const Case cases[] = {
         {"scans at the limit", WithRepeatedScans(progressive, kMaxJpegScans), nullptr},
         {"one scan beyond the limit", WithRepeatedScans(progressive, kMaxJpegScans + 1), "スキャンが 500 を超えて"},
-        {"coefficients beyond the memory budget", WithFullColourSize(progressive, 16384), "1024 MiB"},
+        {"coefficients beyond the memory budget, in a file large enough for them",
+         Padded(WithFullColourSize(progressive, 16384), std::size_t{4} << 20), "上限の 1024 MiB"},
+        {"coefficients beyond what the file's size allows", WithFullColourSize(progressive, 16384),
+         "メモリ（1536 MiB）がファイルの大きさに比べて多すぎます"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -195,40 +210,135 @@ Rect MiddleCut(const Picture& picture) {
     return {left, top, left + 256, top + 256};
 }
 
-// Rows of a colour picture: a few rows of soft gradients, taken in turn.
-std::function<const std::uint8_t*(int)> GradientRows(int width, int components) {
+// Rows of a photograph: soft gradients under a little sensor grain, a few dozen rows
+// taken in turn.
+std::function<const std::uint8_t*(int)> PhotoRows(int width, int components) {
+    constexpr int kRows = 61;
     auto rows = std::make_shared<std::vector<std::uint8_t>>();
-    for (int y = 0; y < 8; ++y)
+    std::uint32_t noise = 12345;
+    for (int y = 0; y < kRows; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < components; ++c) {
+                noise = noise * 1664525u + 1013904223u;
+                const int grain = static_cast<int>(noise >> 29) - 4;
+                rows->push_back(static_cast<std::uint8_t>(std::clamp(x / 64 % 160 + y + c * 30 + grain, 0, 255)));
+            }
+    const std::size_t stride = static_cast<std::size_t>(width) * components;
+    return [rows, stride](int y) { return rows->data() + static_cast<std::size_t>(y % kRows) * stride; };
+}
+
+// Rows of a clear sky: one gradient over the whole picture, which a JPEG file stores in
+// the fewest bytes a block.
+std::function<const std::uint8_t*(int)> SkyRows(int width, int height, int components) {
+    auto row = std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(width) * components);
+    return [row, width, height, components](int y) {
         for (int x = 0; x < width; ++x)
             for (int c = 0; c < components; ++c)
-                rows->push_back(static_cast<std::uint8_t>(x / 16 + y * 9 + c * 70));
-    const std::size_t stride = static_cast<std::size_t>(width) * components;
-    return [rows, stride](int y) { return rows->data() + (y / 64 % 8) * stride; };
+                (*row)[static_cast<std::size_t>(x) * components + c] =
+                    static_cast<std::uint8_t>(230 - c * 50 - y * 60 / height + x * 20 / width);
+        return row->data();
+    };
+}
+
+// What refusing the cut of a picture cost, measured in a child process.
+struct Refusal {
+    std::string message;  // empty: the cut was decoded
+    long grownKiB = -1;   // how far the child's resident memory grew at most
+    double cpuSeconds = -1;
+};
+
+long StatusKiB(const char* field) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
+    return -1;
+}
+
+Refusal RefuseInChild(const std::string& path) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    const int code = RunInChild([&] {
+        close(fds[0]);
+        // The peak starts afresh from what the child holds now.
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const long before = StatusKiB("VmRSS:");
+        const double start = CpuSeconds();
+        std::string message;
+        try {
+            const auto picture = LoadJpegPicture(path);
+            picture->DecodeRows(MiddleCut(*picture), [](int, const std::uint8_t*) {});
+        } catch (const EInvalidGraphic& e) {
+            message = e.what();
+        }
+        const std::string report = std::to_string(StatusKiB("VmHWM:") - before) + " " +
+                                   std::to_string(CpuSeconds() - start) + " " + message;
+        return write(fds[1], report.data(), report.size()) == static_cast<ssize_t>(report.size()) ? 0 : 1;
+    });
+    close(fds[1]);
+    std::string report;
+    char buffer[4096];
+    for (ssize_t got; (got = read(fds[0], buffer, sizeof buffer)) > 0;) report.append(buffer, static_cast<std::size_t>(got));
+    close(fds[0]);
+    Refusal refusal;
+    if (code != 0) return refusal;
+    std::istringstream in(report);
+    in >> refusal.grownKiB >> refusal.cpuSeconds;
+    in.get();
+    std::getline(in, refusal.message, '\0');
+    return refusal;
 }
 
 }  // namespace
 
-// Each scan costs a pass over the picture: a small file of hundreds of scans over a large
-// picture is refused as soon as its scans are counted, before any decoding.
-TEST(JpegReader, AFileOfManyScansOverALargePictureIsRefusedAtOnce) {
+// Each scan costs a pass over the blocks of its planes, and a file of several scans keeps
+// the coefficients of the whole picture, however few bytes the file takes: small files
+// that would cost far more than a photograph of their size are refused before any
+// decoding, in little time and memory. Their scans carry no data, which arithmetic
+// decoding takes as zeros over every block.
+TEST(JpegReader, SmallFilesThatWouldCostFarMoreThanTheirSizeAreRefusedAtOnce) {
+    const char* const work = "スキャンがファイルの大きさに比べて多すぎます";
+    const char* const memory = "復号に必要なメモリ（";
+    auto refinements = [](const JpegFrameSpec& frame, int count) {
+        return HandMadeJpeg(frame).Scan(1, 0, 0, 0, 0).Scan(1, 1, 63, 0, 1).Scans(count, 1, 1, 63, 1, 0);
+    };
+    // Its coefficients fit the room any file may take, its scans not its size.
+    const JpegFrameSpec tall{.width = 2048, .height = 4096};
+    // A short marker after the first scan, which the library reads as empty.
+    auto afterShortMarker = [&](std::uint8_t code, int length) {
+        return HandMadeJpeg(tall).Scan(1, 0, 0, 0, 0).Marker(code, length).Scan(1, 1, 63, 0, 1).Scans(300, 1, 1, 63, 1, 0).Bytes();
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"refinement scans over a 4096 x 4096 grey picture", refinements({.width = 4096, .height = 4096}, 498).Bytes(), memory},
+        {"refinement scans over a 2048 x 4096 grey picture", refinements(tall, 300).Bytes(), work},
+        {"32 scans over a 16384 x 16384 grey picture", HandMadeJpeg({.width = 16384, .height = 16384}).Scans(32, 1, 0, 0, 0, 0).Bytes(), memory},
+        {"one scan over a 16384 x 16384 colour progressive picture",
+         HandMadeJpeg({.width = 16384, .height = 16384, .components = 3}).Scan(3, 0, 0, 0, 0).Bytes(), memory},
+        {"one scan over a 16384 x 16384 grey sequential picture",
+         HandMadeJpeg({.width = 16384, .height = 16384, .progressive = false}).Scan(1, 0, 63, 0, 0).Bytes(), work},
+        {"scans after an empty comment", afterShortMarker(0xFE, 0), work},
+        {"scans after an application marker of length 1", afterShortMarker(0xE1, 1), work},
+        {"scans after an empty picture-information marker", afterShortMarker(0xE0, 0), work},
+        {"scans after an empty colour-transform marker", afterShortMarker(0xEE, 1), work},
+        {"scans after an empty line-count marker", afterShortMarker(0xDC, 0), work},
+    };
     TempFolder folder;
-    const std::string path = folder / "scans.jpg";
-    const std::vector<std::uint8_t> row(std::size_t{65500} * 3, 90);
-    WriteJpeg(path, {.width = 65500, .height = 4096, .progressive = true, .arithmetic = true, .dcScanOnly = true},
-              [&](int) { return row.data(); });
-    WriteBytes(path, WithRepeatedScans(ReadBytes(path), kMaxJpegScans));
-    const auto picture = LoadJpegPicture(path);
-    const double start = CpuSeconds();
-    try {
-        picture->DecodeRows(MiddleCut(*picture), [](int, const std::uint8_t*) {});
-        ADD_FAILURE() << "converted";
-    } catch (const EInvalidGraphic& e) {
-        const std::string message = e.what();
-        EXPECT_EQ(message.rfind(path + ": ", 0), 0u) << message;
-        EXPECT_NE(message.find("スキャンが画像の大きさに比べて多すぎます"), std::string::npos) << message;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LT(c.bytes.size(), 6000u);
+        const std::string path = folder / "costly.jpg";
+        WriteBytes(path, c.bytes);
+        const Refusal refusal = RefuseInChild(path);
+        EXPECT_EQ(refusal.message.rfind(path + ": ", 0), 0u) << refusal.message;
+        EXPECT_NE(refusal.message.find(c.says), std::string::npos) << refusal.message;
+        // Decoding would take from 16 MiB to 768 MiB and seconds to minutes.
+        EXPECT_LT(refusal.grownKiB, 8 << 10);
+        EXPECT_LT(refusal.cpuSeconds, 1.0);
     }
-    // Decoding its scans would take about a minute.
-    EXPECT_LT(CpuSeconds() - start, 1.0);
 }
 
 // Photographs as cameras and phones write them, of any size the readers take: each gives
@@ -237,6 +347,7 @@ TEST(JpegReader, PhotographsOfAnySizeStillDecode) {
     struct Case {
         const char* name;
         JpegSpec spec;
+        bool sky = false;
     };
     const Case cases[] = {
         {"24-megapixel camera photograph", {.width = 6000, .height = 4000}},
@@ -245,13 +356,21 @@ TEST(JpegReader, PhotographsOfAnySizeStillDecode) {
          {.width = 4033, .height = 3025, .progressive = true, .hSampling = 1, .vSampling = 1, .restartInterval = 7}},
         {"progressive grey", {.width = 5001, .height = 3333, .components = 1, .progressive = true}},
         {"progressive, arithmetic coding", {.width = 3000, .height = 2000, .progressive = true, .arithmetic = true}},
-        {"progressive 100-megapixel photograph", {.width = 11648, .height = 8736, .progressive = true}},
+        {"progressive 96-megapixel photograph, low quality",
+         {.width = 11314, .height = 8486, .quality = 50, .progressive = true}},
+        {"progressive 100-megapixel photograph, full-resolution colour, low quality",
+         {.width = 11548, .height = 8660, .quality = 50, .progressive = true, .hSampling = 1, .vSampling = 1}},
+        // Nearly 500 bytes of coefficients for each byte of the file.
+        {"progressive 24-megapixel clear sky, full-resolution colour, low quality",
+         {.width = 6000, .height = 4000, .quality = 50, .progressive = true, .hSampling = 1, .vSampling = 1},
+         true},
     };
     TempFolder folder;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = folder / "photo.jpg";
-        WriteJpeg(path, c.spec, GradientRows(c.spec.width, c.spec.components));
+        WriteJpeg(path, c.spec,
+                  c.sky ? SkyRows(c.spec.width, c.spec.height, c.spec.components) : PhotoRows(c.spec.width, c.spec.components));
         const auto picture = LoadJpegPicture(path);
         int rows = 0;
         EXPECT_NO_THROW(picture->DecodeRows(MiddleCut(*picture), [&](int, const std::uint8_t*) { ++rows; }));
