@@ -211,7 +211,10 @@ decltype(&MosvCatchPluginExceptions) ExceptionCatcher() {
 
 }  // namespace
 
-#if defined(__SANITIZE_ADDRESS__)
+#ifndef __has_feature
+#define __has_feature(feature) 0
+#endif
+#if defined(__SANITIZE_ADDRESS__) || __has_feature(address_sanitizer)
 // A fault of the library ends its process as the fault itself does, in a build that checks
 // memory too, so that the caller can tell which signal it was.
 extern "C" const char* __asan_default_options() {

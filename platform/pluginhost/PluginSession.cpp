@@ -80,15 +80,14 @@ void PluginSession::Start(const std::vector<std::string>& arguments) {
             throw Exception(std::string("パイプを作成できません: ") + std::strerror(errno));
         // Room for a whole table's answers, so the host never waits for this side to read.
         fcntl(answerEnds[0], F_SETPIPE_SZ, kPipeSize);
-        answers_ = answerEnds[0];
-        report_ = reportEnds[0];
         host_.emplace(ProgramStart{arguments, false, {answerEnds[1], reportEnds[1]}});
     } catch (const Exception& e) {
-        for (const int end : {answerEnds[1], reportEnds[1]})
+        for (const int end : {answerEnds[0], answerEnds[1], reportEnds[0], reportEnds[1]})
             if (end >= 0) close(end);
-        EndHost();
         Fail("を実行するプロセスを起動できませんでした(" + e.Message() + ")。");
     }
+    answers_ = answerEnds[0];
+    report_ = reportEnds[0];
     close(answerEnds[1]);
     close(reportEnds[1]);
     buffer_.resize(kReadSize);
