@@ -206,7 +206,9 @@ TEST_F(PluginLifetime, EveryRunEndsByItselfAndNoProcessOfThePlugInOutlivesIt) {
         UsePlugin(c.plugin);
         const auto start = Clock::now();
         const std::string output = Captured();
-        if (c.told != kNoAnswer) EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(std::stoi(kTimeLimit)));
+        if (c.told != kNoAnswer) {
+            EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(std::stoi(kTimeLimit)));
+        }
         EXPECT_EQ(output, c.told ? ":0\nDLL[" + TestPluginPath(c.plugin) + "]" + c.told + "\n" : c.box);
         EXPECT_EQ(std::filesystem::exists(tile), !c.told && !*c.box);
         const std::vector<pid_t> marked = Marked();

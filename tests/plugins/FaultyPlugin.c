@@ -40,7 +40,7 @@
                                   an unmapped address */
 #define FAULT_QUICK_EXIT 16    /* _exit(4): no exit handlers */
 #define FAULT_SIBLING 17       /* a process started as its own sibling (CLONE_PARENT) waits for
-                                  ever; the call answers */
+                                  ever in a session of its own; the call answers */
 #define FAULT_DEAF 18          /* ignores SIGTERM, then the grandchild of FAULT_LEAVE_SESSION,
                                   which ignores it too, and the call wait for ever */
 
@@ -160,6 +160,7 @@ static char siblingStack[64 * 1024];
 
 static int Sibling(void* unused) {
     (void)unused;
+    setsid();
     WaitForEver();
 }
 

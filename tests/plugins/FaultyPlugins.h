@@ -47,7 +47,7 @@ inline constexpr FaultyPlugin kFaultyPlugins[] = {
 // their process; "faulty_stray_refused" leaves it, answers a table width that the programs
 // refuse and is slow to unload. Three answer well and so are no fault to the programs:
 // "faulty_stray" leaves the grandchild behind, "faulty_sibling" a process started as its
-// own sibling, and "faulty_stdout" writes to standard output.
+// own sibling in a session of its own, and "faulty_stdout" writes to standard output.
 
 /// Where the plug-ins that start processes note them (PluginMarks.h).
 inline constexpr char kPluginMarksVariable[] = MOSV_PLUGIN_MARKS_VARIABLE;
