@@ -12,8 +12,8 @@ std::string LimitText(std::int32_t Value, std::int32_t Limit) {
 
 // The library runs in the plug-in host, which makes the calls in this order and stops
 // where these tests stop; a fault of the library raises an exception here, which leaves
-// the code recorded so far.
-void TDll::BuildMap() {
+// the code recorded so far and puts what became of the library in the detail line.
+void TDll::BuildMap() try {
     const std::int32_t W = UnitWidth;
     const std::int32_t H = UnitHeight;
     // The host starts while the cut's codes are laid out and shuffled: the library cannot
@@ -58,6 +58,9 @@ void TDll::BuildMap() {
     Symmetry = library.Symmetry();
     if (Symmetry < 1 || Symmetry > 4) fail(ecBadSymmetryType, "変換タイプ[" + std::to_string(Symmetry) + "]");
     library.Finish();
+} catch (const EPluginFailure& failure) {
+    ErrorText = failure.Message();
+    throw;
 }
 
 void TDll::Render() {

@@ -128,6 +128,10 @@ int main(int argc, char** argv) {
     // Without a display the box is written to standard error; a reader that has gone away
     // must not end the run with a signal instead of exit code 0.
     std::signal(SIGPIPE, SIG_IGN);
+    // Left ignored by whoever started the program, the kernel would reap the programs it
+    // starts unseen: no wait for them would work, and the numbers it ends would no longer
+    // be its own.
+    std::signal(SIGCHLD, SIG_DFL);
     try {
         Run(argc, argv);
     } catch (const std::exception& e) {

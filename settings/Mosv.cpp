@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <csignal>
 #include <cstdlib>
 #include <memory>
 
@@ -12,6 +13,9 @@
 #include "qt/ErrorDialog.h"
 
 int main(int argc, char* argv[]) {
+    // Left ignored by whoever started the program, the kernel would reap the plug-in host
+    // unseen, and the check of a plug-in would wait for it in vain.
+    std::signal(SIGCHLD, SIG_DFL);
     QApplication application(argc, argv);
     ApplyApplicationLook();
     // The program draws its error boxes with its own Qt, so that they show even where the

@@ -1,11 +1,12 @@
 // The plug-in host: loads one plug-in library, makes the calls of the plug-in interface in
 // their order and writes every answer to the program that started it (PluginStream.h).
-// Whatever the library's code does, in any thread, it can end only this program, and
-// nothing it starts outlives this program (HostLifetime.h). It links
+// Whatever the library's code does, in any thread, it can end only the process that runs
+// it, and nothing it starts outlives the host (HostLifetime.h). It links
 // only the C library: every plug-in transform starts it, and the C++ run-time's own start
 // would cost more than the rest of the run (see PluginExceptions.h).
 
 #include <dlfcn.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -210,9 +211,23 @@ decltype(&MosvCatchPluginExceptions) ExceptionCatcher() {
 
 }  // namespace
 
+#ifndef __has_feature
+#define __has_feature(feature) 0
+#endif
+#if defined(__SANITIZE_ADDRESS__) || __has_feature(address_sanitizer)
+// A fault of the library ends its process as the fault itself does, in a build that checks
+// memory too, so that the caller can tell which signal it was.
+extern "C" const char* __asan_default_options() {
+    return "handle_segv=0:handle_sigbus=0:handle_abort=0:handle_sigfpe=0:handle_sigill=0";
+}
+#endif
+
 int main(int argc, char** argv) {
+    // Started with the signal ignored, the kernel would reap the library's process unseen.
+    signal(SIGCHLD, SIG_DFL);
     Request request;
-    if (!ParseRequest(argc, argv, request) || !KeepEverythingBelow(request.caller)) return EXIT_FAILURE;
+    if (!ParseRequest(argc, argv, request)) return EXIT_FAILURE;
+    RunBelowKeeper(request.caller, kPluginReportDescriptor);
     AnswerStream out;
     {
         const DynamicLibrary library(request.library);
@@ -237,8 +252,7 @@ int main(int argc, char** argv) {
     }
     out.Record(prEnd, {});
     out.Flush();
-    // Nothing of the library may run once it has answered: no process it started, no exit
-    // handlers, and any thread it left ends here.
-    EndEverythingBelow();
+    // Nothing of the library may run once it has answered: no exit handlers, and any thread
+    // it left ends here; the keeper ends the processes it started.
     _exit(EXIT_SUCCESS);
 }

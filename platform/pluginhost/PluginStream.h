@@ -6,7 +6,9 @@
 //   mosv_pluginhost <caller> transform <library> <W> <H> <OutWidth> <OutHeight>
 // <caller> being the process number of the program that starts it, with which it ends,
 // and writes its answers on descriptor 3 as one stream of native 32-bit integers: each
-// record is a tag and the tag's values, in the order the calls are made.
+// record is a tag and the tag's values, in the order the calls are made. Once the process
+// that ran the library has ended, and everything it started with it, the host reports how
+// it ended on descriptor 4, which no code of the library can reach.
 
 #include <cstdint>
 
@@ -15,6 +17,15 @@ inline constexpr char kPluginHostProgram[] = "mosv_pluginhost";
 
 /// The descriptor the host writes its answers to.
 inline constexpr int kPluginAnswerDescriptor = 3;
+/// The descriptor the host writes its report to: a PluginEnd and its value.
+inline constexpr int kPluginReportDescriptor = 4;
+
+/// How the process that ran the library ended.
+enum PluginEnd : std::int32_t {
+    peExited = 1,      ///< it ended with an exit status: the status follows
+    peSignalled = 2,   ///< a signal ended it: the signal's number follows
+    peNotStarted = 3,  ///< no process could be started for the library: the error number follows
+};
 
 enum PluginRecord : std::int32_t {
     prLoaded = 0x4C4F4144,     ///< 1 when the library loaded, else 0; the end follows at once

@@ -14,15 +14,33 @@
 #include <cstring>
 
 #include "core/Exceptions.h"
+#include "process/ProcessTree.h"
 
 namespace {
 
 // An answer is a few words; more is cut off.
 constexpr std::size_t kAnswerLimit = 4096;
 
+/// The signal the child gets when the parent ends.
+constexpr int kParentEnded = SIGTERM;
+
+// Whatever the body was doing when the signal came: only calls that a signal handler may
+// make.
+void EndNow(int) {
+    EndEverythingBelow();
+    _exit(1);
+}
+
 [[noreturn]] void RunChild(const std::function<int(int)>& body, int answer, pid_t parent) {
     setpgid(0, 0);
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // What the body starts stays below the child, whatever session it moves to, and so
+    // ends with it.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    struct sigaction ending{};
+    ending.sa_handler = EndNow;
+    sigfillset(&ending.sa_mask);
+    sigaction(kParentEnded, &ending, nullptr);
+    prctl(PR_SET_PDEATHSIG, kParentEnded);
     // The parent may have gone before the signal was asked for.
     if (getppid() != parent) _exit(1);
     const rlimit noCoreFile{0, 0};
@@ -32,6 +50,7 @@ constexpr std::size_t kAnswerLimit = 4096;
         code = body(answer);
     } catch (...) {
     }
+    EndEverythingBelow();
     // Nothing of the parent's (its exit handlers, its buffers) runs twice.
     _exit(code);
 }

@@ -9,10 +9,12 @@
 
 /// A piece of this program run in a forked child of its own, so that whatever the piece
 /// waits for outside (a desktop that does not answer, a display that has stopped) holds
-/// the program only as long as it chooses. The child ends with this program (parent-death
-/// signal), leaves no core file, and leads a process group of its own that is ended with
-/// it, so the programs it starts end too. Fork copies one thread only: start it where the
-/// program has no other thread that the piece could need.
+/// the program only as long as it chooses. The child leaves no core file and leads a
+/// process group of its own. Every process that the piece starts stays below the child,
+/// whatever process group or session it moves to, and ends with it: when the piece is
+/// done, when the child is ended, and when this program ends, by whatever signal (the
+/// child then ends everything below it, then itself). Fork copies one thread only: start
+/// it where the program has no other thread that the piece could need.
 class ForkedCall {
 public:
     using Clock = StartedProgram::Clock;

@@ -3,32 +3,59 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
+#include <cstring>
+#include <iterator>
 
-// Only calls that a signal handler may make, and no heap: the plug-in host also ends its
-// processes from a signal handler, whatever the library was doing then.
+// Only calls that a signal handler may make, and no heap (a large tree takes pages straight
+// from the kernel): a forked call ends its processes from a signal handler, whatever was
+// running then, and the plug-in host does without the C++ run-time.
 
 namespace {
 
-/// The processes kept track of; more are signalled all the same, only not looked below.
-constexpr std::size_t kMostProcesses = 512;
-
 /// The processes found so far, the root first; each newcomer gets `signal` as it is found.
+/// The first ones fit here; a larger tree goes to pages of its own, so no tree is too large
+/// to be searched to its end.
 struct Tree {
-    pid_t pids[kMostProcesses];
+    Tree() = default;
+    Tree(const Tree&) = delete;
+    Tree& operator=(const Tree&) = delete;
+    ~Tree() {
+        if (pids != inPlace) munmap(pids, capacity * sizeof(pid_t));
+    }
+
+    pid_t inPlace[128];
+    pid_t* pids = inPlace;
+    std::size_t capacity = std::size(inPlace);
     std::size_t size = 0;
     int signal = SIGSTOP;
     bool grew = false;
 };
 
+/// Room for one more; false when the system has no memory left for it.
+bool Reserve(Tree& tree) {
+    if (tree.size < tree.capacity) return true;
+    const std::size_t capacity = 2 * tree.capacity;
+    void* pages = mmap(nullptr, capacity * sizeof(pid_t), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED) return false;
+    std::memcpy(pages, tree.pids, tree.size * sizeof(pid_t));
+    if (tree.pids != tree.inPlace) munmap(tree.pids, tree.capacity * sizeof(pid_t));
+    tree.pids = static_cast<pid_t*>(pages);
+    tree.capacity = capacity;
+    return true;
+}
+
 void Add(Tree& tree, pid_t pid) {
     for (std::size_t i = 0; i < tree.size; ++i)
         if (tree.pids[i] == pid) return;
     kill(pid, tree.signal);
-    if (tree.size == kMostProcesses) return;
+    // One that cannot be kept is still signalled; only what lies below it is not searched.
+    if (!Reserve(tree)) return;
     tree.pids[tree.size++] = pid;
     tree.grew = true;
 }
@@ -112,4 +139,10 @@ void KillProcessTree(pid_t root, TreeRoot rootToo) {
     tree.signal = SIGKILL;
     Collect(tree);
     if (rootToo == TreeRoot::Included) kill(root, SIGKILL);
+}
+
+// Killed ones whose children come to this process meanwhile are looked below again.
+void EndEverythingBelow() {
+    do KillProcessTree(getpid(), TreeRoot::Spared);
+    while (waitpid(-1, nullptr, 0) > 0 || errno == EINTR);
 }

@@ -3,8 +3,8 @@
 #include <sys/types.h>
 
 // Ending a process together with everything below it, whatever process group or session
-// each has moved to. The plug-in host uses it too, which does without the C++ run-time,
-// also from a signal handler.
+// each has moved to, however many there are. The plug-in host uses it too, which does
+// without the C++ run-time, and a forked call also from a signal handler.
 
 enum class TreeRoot {
     Included,  ///< the root is stopped first and killed last
@@ -17,3 +17,8 @@ enum class TreeRoot {
 /// to the nearest child subreaper above it: the root should be one, or be stopped, so that
 /// a straggler found only then is still found below it. Safe in a signal handler.
 void KillProcessTree(pid_t root, TreeRoot rootToo);
+
+/// Ends every process below this one and reaps each, until none is left: for a child
+/// subreaper, to which the children of those it kills come. Returns once this process has
+/// no child. Safe in a signal handler.
+void EndEverythingBelow();

@@ -49,20 +49,32 @@ StartedProgram::StartedProgram(const ProgramStart& start) {
     argv.push_back(nullptr);
     const std::string& program = start.arguments.at(0);
 
-    int handOver = start.handOver;
-    if (handOver >= 0 && handOver == start.handOverAs) {
-        // Duplicated onto itself it would keep its close-on-exec mark.
-        handOver = fcntl(start.handOver, F_DUPFD_CLOEXEC, start.handOverAs + 1);
-        if (handOver < 0) throw Exception(program + " を起動できません: " + std::strerror(errno));
+    // Each handed over from above the numbers they get, so that none overwrites another
+    // before it is handed over, and none is duplicated onto itself, which would keep its
+    // close-on-exec mark.
+    const int firstKept = STDERR_FILENO + 1 + static_cast<int>(start.handOver.size());
+    std::vector<int> handOver;
+    const auto closeDuplicates = [&] {
+        for (std::size_t i = 0; i < handOver.size(); ++i)
+            if (handOver[i] != start.handOver[i]) close(handOver[i]);
+    };
+    for (const int descriptor : start.handOver) {
+        handOver.push_back(descriptor >= firstKept ? descriptor : fcntl(descriptor, F_DUPFD_CLOEXEC, firstKept));
+        if (handOver.back() >= 0) continue;
+        const int error = errno;
+        handOver.pop_back();
+        closeDuplicates();
+        throw Exception(program + " を起動できません: " + std::strerror(error));
     }
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
-    if (handOver >= 0) posix_spawn_file_actions_adddup2(&files, handOver, start.handOverAs);
+    for (std::size_t i = 0; i < handOver.size(); ++i)
+        posix_spawn_file_actions_adddup2(&files, handOver[i], STDERR_FILENO + 1 + static_cast<int>(i));
     posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     if (start.quiet)
         for (const int stream : {STDOUT_FILENO, STDERR_FILENO})
             posix_spawn_file_actions_addopen(&files, stream, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addclosefrom_np(&files, std::max(STDERR_FILENO, start.handOverAs) + 1);
+    posix_spawn_file_actions_addclosefrom_np(&files, firstKept);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
@@ -78,7 +90,7 @@ StartedProgram::StartedProgram(const ProgramStart& start) {
     const int error = posix_spawnp(&pid_, program.c_str(), &files, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&files);
     posix_spawnattr_destroy(&attributes);
-    if (handOver != start.handOver) close(handOver);
+    closeDuplicates();
     if (error != 0) {
         pid_ = -1;
         throw Exception(program + " を起動できません: " + std::strerror(error));
@@ -98,12 +110,17 @@ void StartedProgram::Watch() {
 
 StartedProgram::~StartedProgram() { End(); }
 
-int StartedProgram::WaitForExit(Clock::time_point deadline) const {
-    if (pid_ < 0 || !EndedBy(exitWatch_, deadline)) return -1;
+std::optional<siginfo_t> StartedProgram::Ending(Clock::time_point deadline) const {
+    if (pid_ < 0 || !EndedBy(exitWatch_, deadline)) return std::nullopt;
     siginfo_t info{};
     while (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT) < 0)
-        if (errno != EINTR) return -1;
-    return info.si_code == CLD_EXITED ? info.si_status : -1;
+        if (errno != EINTR) return std::nullopt;
+    return info;
+}
+
+int StartedProgram::WaitForExit(Clock::time_point deadline) const {
+    const std::optional<siginfo_t> ending = Ending(deadline);
+    return ending && ending->si_code == CLD_EXITED ? ending->si_status : -1;
 }
 
 // Killed before it is reaped: until then its number, and so its group's, cannot go to

@@ -1,22 +1,23 @@
 #pragma once
 
+#include <signal.h>
 #include <sys/types.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
 /// How a program is started: its arguments, the first naming the program (a name without
 /// "/" is looked up in PATH). It reads nothing (standard input is /dev/null), gets none of
-/// our descriptors but the one handed over, default signal handling and a process group
+/// our descriptors but those handed over, default signal handling and a process group
 /// of its own.
 struct ProgramStart {
     std::vector<std::string> arguments;
     /// Its standard output and error go to /dev/null rather than to ours.
     bool quiet = false;
-    /// A descriptor of ours that it gets as number `handOverAs`; -1 for none.
-    int handOver = -1;
-    int handOverAs = -1;
+    /// Descriptors of ours that it gets as numbers 3, 4, ... in this order.
+    std::vector<int> handOver;
 };
 
 /// A program that this process started, in a process group of its own, and owns until it
@@ -39,9 +40,13 @@ public:
     StartedProgram(const StartedProgram&) = delete;
     StartedProgram& operator=(const StartedProgram&) = delete;
 
+    /// How it ended once it has, waiting for that until `deadline`: si_code CLD_EXITED and
+    /// its exit status in si_status, or the signal that ended it; nothing when it has not
+    /// ended by then. It is not reaped, so that its number, and so its group's, cannot go
+    /// to another process before End.
+    std::optional<siginfo_t> Ending(Clock::time_point deadline) const;
     /// Its exit status once it has ended, waiting for that until `deadline`; -1 when it has
-    /// not ended by then or was ended by a signal. It is not reaped, so that its number,
-    /// and so its group's, cannot go to another process before End.
+    /// not ended by then or was ended by a signal. Not reaped either.
     int WaitForExit(Clock::time_point deadline) const;
     /// A descriptor that polls readable once it has ended, to wait for that beside others.
     int ExitWatch() const { return exitWatch_; }

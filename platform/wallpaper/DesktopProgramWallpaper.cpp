@@ -1,6 +1,5 @@
 #include "wallpaper/DesktopProgramWallpaper.h"
 
-#include <chrono>
 #include <vector>
 
 #include "core/Exceptions.h"
@@ -20,17 +19,15 @@ const char* DesktopProgramMode(WallpaperPlacement placement) {
 
 namespace {
 
-/// How long a desktop program may take to hand the picture to the desktop.
-constexpr std::chrono::seconds kDesktopProgramTimeLimit{10};
-
 /// Runs `program` with `args`, its standard streams on /dev/null; true when it ends
-/// with exit code 0 within the time limit. Whatever it leaves running is ended with it.
+/// with exit code 0. The wallpaper step's own time limit ends a program that hangs, and
+/// with it whatever it started.
 bool Run(const char* program, const std::vector<std::string>& args) {
     std::vector<std::string> arguments{program};
     arguments.insert(arguments.end(), args.begin(), args.end());
     try {
-        const StartedProgram started(ProgramStart{arguments, true});
-        return started.WaitForExit(StartedProgram::Clock::now() + kDesktopProgramTimeLimit) == 0;
+        const StartedProgram started(ProgramStart{arguments, true, {}});
+        return started.WaitForExit(StartedProgram::Clock::time_point::max()) == 0;
     } catch (const Exception&) {
         return false;
     }

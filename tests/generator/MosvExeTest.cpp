@@ -364,9 +364,9 @@ TEST_F(Generator, APlugInThatFaultsEndsWithTheBoxAndLeavesNothingBehind) {
     for (const FaultyLibrary& library : FaultyLibraries(work / "pipe.so")) {
         SCOPED_TRACE(library.name);
         const FaultyPlugin* plugin = library.plugin;
-        const std::string expected = !plugin                    ? "DLLの呼び出しに失敗しました。:7\nファイル[" + library.path + "]"
-                                     : plugin->markerAnswersZero ? "このDLLは使えません。:13\nこのDLLは使えません。"
-                                                                 : ":0";
+        const std::string firstLine = !plugin                    ? "DLLの呼び出しに失敗しました。:7"
+                                      : plugin->markerAnswersZero ? "このDLLは使えません。:13"
+                                                                  : ":0";
         const std::string out = work / (library.name + ".bmp");
         config.WriteRegistry(Settings({{"TransType", "2"}, {"DllFileName", library.path}, {"OutBmpFileName", out}}));
         ScopedEnvironment limit(kPluginTimeLimitVariable, plugin && plugin->endless ? kShortTimeLimit : nullptr);
@@ -374,15 +374,36 @@ TEST_F(Generator, APlugInThatFaultsEndsWithTheBoxAndLeavesNothingBehind) {
         const Outcome outcome = RunGenerator({picture});
         const auto took = std::chrono::steady_clock::now() - start;
         EXPECT_EQ(outcome.exitCode, 0);
-        // The box comes last; the plug-in host may have said why it ended before it.
-        const std::string box = expected + "\n";
-        EXPECT_TRUE(outcome.errorText.size() >= box.size() &&
-                    outcome.errorText.compare(outcome.errorText.size() - box.size(), box.size(), box) == 0)
-            << outcome.errorText;
+        // The box comes last, its code's line, then the detail line; the plug-in host may
+        // have said why it ended before it.
+        const std::string& text = outcome.errorText;
+        const std::size_t detailAt = text.rfind('\n', text.size() - 2) + 1;
+        const std::size_t firstAt = text.rfind('\n', detailAt - 2) + 1;
+        ASSERT_TRUE(text.ends_with('\n') && detailAt > 0) << text;
+        EXPECT_EQ(text.substr(firstAt, detailAt - 1 - firstAt), firstLine) << text;
+        const std::string detail = text.substr(detailAt, text.size() - 1 - detailAt);
+        if (plugin)
+            EXPECT_TRUE(TellsFailure(detail, *plugin, library.path)) << text;
+        else
+            EXPECT_EQ(detail, "ファイル[" + library.path + "]");
         EXPECT_FALSE(std::filesystem::exists(out));
         EXPECT_EQ(leftovers.Take(), std::vector<std::string>{});
         EXPECT_LT(took, kPluginTimeLimit / 2);
     }
+}
+
+TEST_F(Generator, AGeneratorWithoutItsPlugInHostSaysSoNamingThePlugIn) {
+    const std::string picture = work / "cut.bmp";
+    WritePicture(picture, 32, 32);
+    TempFolder alone;
+    const std::string generator = alone / "MosvExe";
+    std::filesystem::copy_file(MOSV_EXE, generator);
+    config.WriteRegistry(Settings({{"TransType", "2"}, {"DllFileName", MOSV_MIRROR_PLUGIN}, {"OutBmpFileName", work / "tile.bmp"}}));
+    const Outcome outcome = RunWithoutDisplay(generator, {picture});
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.errorText, ":0\nDLL[" MOSV_MIRROR_PLUGIN "]を実行するプロセスを起動できませんでした(" + alone / "mosv_pluginhost" +
+                                     " を起動できません: " + std::strerror(ENOENT) + ")。\n");
+    EXPECT_FALSE(std::filesystem::exists(work / "tile.bmp"));
 }
 
 namespace {

@@ -1,9 +1,12 @@
-// The plug-in host's lifetime as a user meets it: the generator run as a program with
-// plug-ins that start processes of their own, move them to other process groups and
-// sessions, or write to a standard output that nobody reads; and a generator ended by a
-// signal while its plug-in works.
+// The plug-in host's lifetime as a user meets it: the generator run as a program, its
+// output read through a pipe as a script reads it, with plug-ins that start processes of
+// their own, move them to other process groups and sessions or start them as their own
+// siblings, then end their process or have their answer refused, or write to a standard
+// output that nobody reads; a generator ended by a signal while its plug-in works; and one
+// started with SIGCHLD ignored.
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -47,31 +50,6 @@ bool WaitFor(const std::function<bool()>& done, Clock::duration within) {
     return true;
 }
 
-/// Whether `pid` still runs; one that has ended but waits to be reaped runs no more.
-bool Runs(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return false;
-    // "pid (name) state ...", the name may hold blanks and parentheses.
-    const std::size_t nameEnd = line.rfind(')');
-    return nameEnd != std::string::npos && line.size() > nameEnd + 2 && line[nameEnd + 2] != 'Z' &&
-           line[nameEnd + 2] != 'X';
-}
-
-/// Those of `pids` that still run once a grace has passed for them to end.
-std::vector<pid_t> StillRunning(const std::vector<pid_t>& pids) {
-    const auto anyRuns = [&] {
-        for (const pid_t pid : pids)
-            if (Runs(pid)) return true;
-        return false;
-    };
-    WaitFor([&] { return !anyRuns(); }, kGrace);
-    std::vector<pid_t> running;
-    for (const pid_t pid : pids)
-        if (Runs(pid)) running.push_back(pid);
-    return running;
-}
-
 std::vector<pid_t> ChildrenOf(pid_t parent) {
     std::vector<pid_t> children;
     std::error_code error;
@@ -84,13 +62,14 @@ std::vector<pid_t> ChildrenOf(pid_t parent) {
 }
 
 /// Starts the generator on `picture` as a user would, without a display, its standard
-/// output and error going to `output` and `errors`.
-pid_t StartGenerator(const std::string& picture, int output, int errors) {
+/// output and error going to `output` and `errors`, SIGCHLD at `childEnded`.
+pid_t StartGenerator(const std::string& picture, int output, int errors, sighandler_t childEnded = SIG_DFL) {
     ScopedEnvironment noDisplay("DISPLAY", nullptr), noWayland("WAYLAND_DISPLAY", nullptr),
         noDesktop("XDG_CURRENT_DESKTOP", nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
         signal(SIGPIPE, SIG_DFL);
+        signal(SIGCHLD, childEnded);
         dup2(output, STDOUT_FILENO);
         dup2(errors, STDERR_FILENO);
         execl(MOSV_EXE, MOSV_EXE, picture.c_str(), static_cast<char*>(nullptr));
@@ -103,6 +82,36 @@ pid_t StartGenerator(const std::string& picture, int output, int errors) {
 bool Ends(pid_t pid, int& status, Clock::duration within) {
     return WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, within);
 }
+
+/// What comes through the pipe `pipe` until every writer has closed it; "did not end" when
+/// one still holds it open after `within`.
+std::string ReadToEnd(int pipe, Clock::duration within) {
+    const auto until = Clock::now() + within;
+    std::string text;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+        pollfd readable{pipe, POLLIN, 0};
+        if (left <= 0 || poll(&readable, 1, static_cast<int>(left)) <= 0) return "did not end";
+        char buffer[4096];
+        const ssize_t n = read(pipe, buffer, sizeof buffer);
+        if (n <= 0) return text;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+/// A pipe whose ends close with it.
+struct Pipe {
+    Pipe() { EXPECT_EQ(pipe2(ends, O_CLOEXEC), 0); }
+    ~Pipe() {
+        for (const int end : ends)
+            if (end >= 0) close(end);
+    }
+    void CloseWriteEnd() {
+        close(ends[1]);
+        ends[1] = -1;
+    }
+    int ends[2] = {-1, -1};
+};
 
 class PluginLifetime : public ::testing::Test {
 protected:
@@ -134,6 +143,20 @@ protected:
         return text.str();
     }
 
+    /// Runs the generator with both its outputs going into one pipe, as `out=$(MosvExe 2>&1)`
+    /// does, and reads that until it closes; what came, or "did not end" when something
+    /// still held the pipe open after the time limit.
+    std::string Captured(sighandler_t childEnded = SIG_DFL) const {
+        Pipe output;
+        const pid_t generator = StartGenerator(picture, output.ends[1], output.ends[1], childEnded);
+        output.CloseWriteEnd();
+        const std::string text = ReadToEnd(output.ends[0], kPluginTimeLimit + kGrace);
+        int status = 0;
+        EXPECT_TRUE(Ends(generator, status, kGrace));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        return text;
+    }
+
     /// The plug-in's processes, as they noted themselves.
     std::vector<pid_t> Marked() const {
         std::ifstream in(marks);
@@ -158,32 +181,48 @@ TEST_F(PluginLifetime, EveryRunEndsByItselfAndNoProcessOfThePlugInOutlivesIt) {
     struct Case {
         const char* plugin;
         std::size_t processes;  // that note themselves and wait for ever
-        const char* box;        // "" for a run that makes the tile
+        const char* told;       // what became of it, after "DLL[<its file>]"; null for none
+        const char* box;        // the box when nothing is told; "" for a run that makes the tile
     };
     const Case cases[] = {
-        {"faulty_join_group", 1, ":0\n"},
-        {"faulty_leave_group", 2, ":0\n"},
-        {"faulty_leave_session", 2, ":0\n"},
-        // The host ends by the fault, before its child.
-        {"faulty_orphan", 1, ":0\n"},
-        // One grandchild for each of the marker's two calls.
-        {"faulty_stray", 2, ""},
+        {"faulty_join_group", 1, kNoAnswer, nullptr},
+        {"faulty_leave_group", 2, kNoAnswer, nullptr},
+        {"faulty_leave_session", 2, kNoAnswer, nullptr},
+        // The library's process ends by the fault, before its child.
+        {"faulty_orphan", 1, kEndedBySegv, nullptr},
+        // A grandchild in a session of its own, then the library's process ends.
+        {"faulty_stray_segv", 1, kEndedBySegv, nullptr},
+        {"faulty_stray_abort", 1, "が異常終了しました(シグナル SIGABRT)。", nullptr},
+        {"faulty_stray_quick_exit", 1, "がプロセスを終了しました(終了コード 4)。", nullptr},
+        // The same grandchild, one for each of the marker's two calls, then an answer that
+        // the run refuses while the library is slow to unload.
+        {"faulty_stray_refused", 2, nullptr, "変換後のX方向のサイズが大きすぎます。:9\n設定値[300] 制限値[256]\n"},
+        {"faulty_stray", 2, nullptr, ""},
+        {"faulty_sibling", 2, nullptr, ""},
     };
     ScopedEnvironment limit(kPluginTimeLimitVariable, kTimeLimit);
-    const int output = open("/dev/null", O_WRONLY | O_CLOEXEC);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.plugin);
         UsePlugin(c.plugin);
-        const std::string errors = Run(output);
-        EXPECT_TRUE(errors.ends_with(c.box)) << errors;
-        EXPECT_EQ(errors.empty(), *c.box == '\0') << errors;
-        EXPECT_EQ(std::filesystem::exists(tile), *c.box == '\0');
+        const auto start = Clock::now();
+        const std::string output = Captured();
+        if (c.told != kNoAnswer) {
+            EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(std::stoi(kTimeLimit)));
+        }
+        EXPECT_EQ(output, c.told ? ":0\nDLL[" + TestPluginPath(c.plugin) + "]" + c.told + "\n" : c.box);
+        EXPECT_EQ(std::filesystem::exists(tile), !c.told && !*c.box);
         const std::vector<pid_t> marked = Marked();
         EXPECT_EQ(marked.size(), c.processes);
-        EXPECT_EQ(StillRunning(marked), std::vector<pid_t>{});
+        EXPECT_EQ(StillRunning(marked, kGrace), std::vector<pid_t>{});
         EXPECT_EQ(leftovers.Take(), std::vector<std::string>{});
     }
-    close(output);
+}
+
+TEST_F(PluginLifetime, AGeneratorStartedWithChildEndsIgnoredStillMakesThePlugInTile) {
+    config.WriteRegistry("REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Ruv\\Mosaiva\\Settings]\n"
+                         "\"TransType\"=\"2\"\n\"DllFileName\"=\"" MOSV_MIRROR_PLUGIN "\"\n\"OutBmpFileName\"=\"" + tile + "\"\n");
+    EXPECT_EQ(Captured(SIG_IGN), "");
+    EXPECT_TRUE(std::filesystem::exists(tile));
 }
 
 TEST_F(PluginLifetime, APlugInWritingToAStandardOutputThatNobodyReadsStillGivesTheTile) {
@@ -197,13 +236,15 @@ TEST_F(PluginLifetime, APlugInWritingToAStandardOutputThatNobodyReadsStillGivesT
 }
 
 TEST_F(PluginLifetime, AGeneratorEndedWhileThePlugInWorksTakesTheHostAndItsProcessesAlong) {
-    // The time limit stays as it is: nothing but the signal ends the run in time.
-    UsePlugin("faulty_leave_session");
-    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    // The time limit stays as it is: nothing but the signal ends the run in time. The
+    // plug-in and its grandchild ignore SIGTERM.
+    UsePlugin("faulty_deaf");
     for (const int signal : {SIGTERM, SIGINT, SIGKILL}) {
         SCOPED_TRACE(strsignal(signal));
         std::filesystem::remove(marks);
-        const pid_t generator = StartGenerator(picture, null, null);
+        Pipe output;
+        const pid_t generator = StartGenerator(picture, output.ends[1], output.ends[1]);
+        output.CloseWriteEnd();
         // The call and the grandchild it left in a session of its own both wait.
         ASSERT_TRUE(WaitFor([&] { return Marked().size() == 2; }, kGrace));
         const std::vector<pid_t> host = ChildrenOf(generator);
@@ -212,10 +253,10 @@ TEST_F(PluginLifetime, AGeneratorEndedWhileThePlugInWorksTakesTheHostAndItsProce
         int status = 0;
         ASSERT_TRUE(Ends(generator, status, kGrace));
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_EQ(ReadToEnd(output.ends[0], kGrace), "");
         std::vector<pid_t> processes = Marked();
         processes.push_back(host[0]);
-        EXPECT_EQ(StillRunning(processes), std::vector<pid_t>{});
+        EXPECT_EQ(StillRunning(processes, kGrace), std::vector<pid_t>{});
         EXPECT_EQ(leftovers.Take(), std::vector<std::string>{});
     }
-    close(null);
 }

@@ -1,12 +1,21 @@
 // The generator's last step when the desktop does not take the tile: the run still ends
 // soon, with exit code 0 and the tile written, and says why the wallpaper is unchanged.
+// Whatever a desktop program starts ends with the step, or with a generator killed during
+// it.
 
 // GoogleTest first: Xlib defines None and Bool as macros.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "BackgroundProgram.h"
 #include "IsolatedDesktop.h"
@@ -121,6 +130,83 @@ TEST_F(WallpaperStep, LxqtAndLxdeWithoutTheirDesktopInThisSessionAreTold) {
         ExpectToldWithTile(MOSV_EXE, kDesktopNotRunning);
     }
     EXPECT_FALSE(std::filesystem::exists(desktop_.Folder() + "/pcmanfm-qt"));
+}
+
+/// LXQt, whose desktop program is a stand-in first on PATH that notes in `marks_` the
+/// numbers of the processes that must end with the step. The same stand-in runs as this
+/// session's desktop, so the step asks it.
+class DesktopProgramStep : public WallpaperStep {
+protected:
+    void StandIn(const std::string& body) {
+        WriteScript(bin_ / "pcmanfm-qt", "[ \"$1\" = --desktop ] && { sleep 600; exit 0; }\n" + body);
+        sessionDesktop_.emplace(bin_ / "pcmanfm-qt", std::vector<std::string>{"--desktop"}, "");
+    }
+
+    /// What the run left behind, the session's desktop aside.
+    std::vector<std::string> Leftovers() {
+        sessionDesktop_.reset();
+        return leftovers_.Take();
+    }
+
+    /// A stand-in's line that notes the process `pid` (shell text) once it runs.
+    std::string Note(const char* pid) const {
+        const std::string marks = "'" + marks_ + "'";
+        return "{ cat " + marks + " 2>/dev/null; echo " + pid + "; } > " + marks + ".part; mv " + marks + ".part " +
+               marks + "\n";
+    }
+
+    std::vector<pid_t> Marked() const {
+        std::istringstream in(WaitForFile(marks_));
+        std::vector<pid_t> pids;
+        for (pid_t pid; in >> pid;) pids.push_back(pid);
+        return pids;
+    }
+
+    TempFolder bin_;
+    const std::string marks_ = work_ / "marks";
+    ScopedEnvironment path_{"PATH", (bin_.Path() + ":/usr/bin:/bin").c_str()};
+    ScopedEnvironment lxqt_{"XDG_CURRENT_DESKTOP", "LXQt"};
+    // A process that slips away from the run comes to this one, is seen, and is ended.
+    LeftoverProcesses leftovers_;
+    std::optional<BackgroundProgram> sessionDesktop_;
+};
+
+TEST_F(DesktopProgramStep, OneThatHangsIsToldAsTheDesktopNotAnsweringAndEnds) {
+    StandIn(Note("$$") + "exec sleep 1000\n");
+    // Over ten seconds: a desktop program has no shorter limit of its own, which would
+    // count it as refusing.
+    const ScopedEnvironment longerLimit(kDesktopTimeLimitVariable, "11000");
+    ExpectToldWithTile(MOSV_EXE, kDesktopDidNotAnswer);
+    const std::vector<pid_t> marked = Marked();
+    EXPECT_EQ(marked.size(), 1u);
+    EXPECT_EQ(StillRunning(marked, 10s), std::vector<pid_t>{});
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+}
+
+TEST_F(DesktopProgramStep, WhatOneLeavesInASessionOfItsOwnEndsWithTheStep) {
+    StandIn("setsid sleep 1000 &\n" + Note("$!"));
+    const TimedOutcome outcome = RunWithin(kBound, MOSV_EXE, {picture_});
+    EXPECT_EQ(outcome.program.exitCode, 0);
+    EXPECT_EQ(outcome.program.errorText, "");
+    EXPECT_EQ(IsolatedDesktop::DesktopValue("Wallpaper"), tile_);
+    // One for each of its two starts.
+    const std::vector<pid_t> marked = Marked();
+    EXPECT_EQ(marked.size(), 2u);
+    EXPECT_EQ(StillRunning(marked, 10s), std::vector<pid_t>{});
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+}
+
+TEST_F(DesktopProgramStep, AGeneratorKilledWhileOneHangsTakesItAlong) {
+    StandIn(Note("$$") + "exec sleep 1000\n");
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const pid_t generator = StartProgram(MOSV_EXE, {picture_}, null);
+    close(null);
+    const std::vector<pid_t> marked = Marked();
+    ASSERT_EQ(marked.size(), 1u);
+    ASSERT_EQ(kill(generator, SIGKILL), 0);
+    EXPECT_EQ(ExitCodeWithin(generator, 10s), -1);
+    EXPECT_EQ(StillRunning(marked, 10s), std::vector<pid_t>{});
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
 }
 
 }  // namespace

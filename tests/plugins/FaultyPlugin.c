@@ -1,7 +1,13 @@
 /* A plug-in that answers well except for one fault, built once per fault: MOSV_FAULT says
  * what goes wrong, MOSV_FAULT_AT in which call, or at load or unload; MOSV_MARKER is the
- * marker's answer (1 unless given). */
+ * marker's answer (1 unless given). Optional: MOSV_THEN, a second fault right after the
+ * first; MOSV_WIDTH, the table width that MakeImageSize answers (the cut's width unless
+ * given); MOSV_SLOW_UNLOAD, milliseconds that the unload takes. */
+#define _GNU_SOURCE
 #include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
+#include <time.h>
 #include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -32,6 +38,11 @@
 #define FAULT_STDOUT 14        /* writes to standard output, then answers */
 #define FAULT_ORPHAN 15        /* a child in the host's group waits for ever, then a write to
                                   an unmapped address */
+#define FAULT_QUICK_EXIT 16    /* _exit(4): no exit handlers */
+#define FAULT_SIBLING 17       /* a process started as its own sibling (CLONE_PARENT) waits for
+                                  ever in a session of its own; the call answers */
+#define FAULT_DEAF 18          /* ignores SIGTERM, then the grandchild of FAULT_LEAVE_SESSION,
+                                  which ignores it too, and the call wait for ever */
 
 #define AT_MARKER 1
 #define AT_SIZE 2
@@ -145,12 +156,20 @@ static void StartWaiting(enum Away away) {
     if (away == OWN_SESSION) waitpid(child, NULL, 0);
 }
 
-static void Fault(void) {
+static char siblingStack[64 * 1024];
+
+static int Sibling(void* unused) {
+    (void)unused;
+    setsid();
+    WaitForEver();
+}
+
+static void Fault(int fault) {
     pthread_t thread;
     /* volatile, or the compiler drops the allocations and the overwrite */
     char* volatile first;
     char* volatile second;
-    switch (MOSV_FAULT) {
+    switch (fault) {
         case FAULT_SEGV: WriteUnmapped(); break;
         case FAULT_STACK: Deep(0); break;
         case FAULT_ABORT: abort();
@@ -201,15 +220,34 @@ static void Fault(void) {
             printf("a word from the plug-in\n");
             fflush(stdout);
             break;
+        case FAULT_QUICK_EXIT: _exit(4);
+        case FAULT_SIBLING:
+            if (clone(Sibling, siblingStack + sizeof siblingStack, CLONE_PARENT | SIGCHLD, NULL) < 0) abort();
+            break;
+        case FAULT_DEAF:
+            signal(SIGTERM, SIG_IGN);
+            StartWaiting(OWN_SESSION);
+            WaitForEver();
     }
 }
 
+static void Faults(void) {
+    Fault(MOSV_FAULT);
+#ifdef MOSV_THEN
+    Fault(MOSV_THEN);
+#endif
+}
+
 __attribute__((constructor)) static void Load(void) {
-    if (MOSV_FAULT_AT == AT_LOAD) Fault();
+    if (MOSV_FAULT_AT == AT_LOAD) Faults();
 }
 
 __attribute__((destructor)) static void Unload(void) {
-    if (MOSV_FAULT_AT == AT_UNLOAD) Fault();
+    if (MOSV_FAULT_AT == AT_UNLOAD) Faults();
+#ifdef MOSV_SLOW_UNLOAD
+    const struct timespec slow = {0, MOSV_SLOW_UNLOAD * 1000000L};
+    nanosleep(&slow, NULL);
+#endif
     if (!lateStarted) return;
     pthread_mutex_lock(&lock);
     released = 1;
@@ -219,25 +257,30 @@ __attribute__((destructor)) static void Unload(void) {
 }
 
 int32_t LumivexaDLL(void) {
-    if (MOSV_FAULT_AT == AT_MARKER) Fault();
+    if (MOSV_FAULT_AT == AT_MARKER) Faults();
     return MOSV_MARKER;
 }
 
 void MakeImageSize(int32_t Width, int32_t Height, int32_t* OutWidth, int32_t* OutHeight) {
-    if (MOSV_FAULT_AT == AT_SIZE) Fault();
+    if (MOSV_FAULT_AT == AT_SIZE) Faults();
+#ifdef MOSV_WIDTH
+    (void)Width;
+    *OutWidth = MOSV_WIDTH;
+#else
     *OutWidth = Width;
+#endif
     *OutHeight = Height;
 }
 
 void MakeTransMethod(int32_t OutWidth, int32_t OutHeight, int32_t X, int32_t Y, int32_t* SrcX, int32_t* SrcY) {
     (void)OutWidth;
     (void)OutHeight;
-    if (MOSV_FAULT_AT == AT_METHOD && X == 1 && Y == 2) Fault();
+    if (MOSV_FAULT_AT == AT_METHOD && X == 1 && Y == 2) Faults();
     *SrcX = X;
     *SrcY = Y;
 }
 
 int32_t SymmetryType(void) {
-    if (MOSV_FAULT_AT == AT_SYMMETRY) Fault();
+    if (MOSV_FAULT_AT == AT_SYMMETRY) Faults();
     return 4;
 }

@@ -12,32 +12,42 @@ struct FaultyPlugin {
     bool markerMeetsIt;       ///< the settings program's marker check runs into the fault too
     bool markerAnswersZero;   ///< the marker has answered 0 before the fault: code 13 stays
     bool endless;             ///< it never answers: only the time limit ends it
+    /// What the programs say became of it, after "DLL[<its file>]"; null where that depends
+    /// on the build (a build that checks memory finds a heap fault itself and exits).
+    const char* told;
 };
+
+inline constexpr char kEndedBySegv[] = "が異常終了しました(シグナル SIGSEGV)。";
+inline constexpr char kNoAnswer[] = "が30秒以内に応答しませんでした。";
 
 inline constexpr FaultyPlugin kFaultyPlugins[] = {
-    {"faulty_marker", true, false, false},
-    {"faulty_size", false, true, false},
-    {"faulty_method", false, false, false},
-    {"faulty_symmetry", false, true, false},
-    {"faulty_load", true, false, false},
-    {"faulty_unload", true, false, false},
-    {"faulty_stack", true, false, false},
-    {"faulty_abort", true, false, false},
-    {"faulty_exit", true, false, false},
-    {"faulty_heap", true, false, false},
-    {"faulty_thread", false, false, false},
-    {"faulty_late_thread", true, false, false},
-    {"faulty_loop", true, false, true},
-    {"faulty_garble", true, false, false},
-    {"faulty_join_group", true, false, true},
-    {"faulty_leave_group", true, false, true},
-    {"faulty_leave_session", true, false, true},
-    {"faulty_orphan", true, false, false},
+    {"faulty_marker", true, false, false, kEndedBySegv},
+    {"faulty_size", false, true, false, kEndedBySegv},
+    {"faulty_method", false, false, false, kEndedBySegv},
+    {"faulty_symmetry", false, true, false, kEndedBySegv},
+    {"faulty_load", true, false, false, kEndedBySegv},
+    {"faulty_unload", true, false, false, kEndedBySegv},
+    {"faulty_stack", true, false, false, kEndedBySegv},
+    {"faulty_abort", true, false, false, "が異常終了しました(シグナル SIGABRT)。"},
+    {"faulty_exit", true, false, false, "がプロセスを終了しました(終了コード 3)。"},
+    {"faulty_heap", true, false, false, nullptr},
+    {"faulty_thread", false, false, false, kEndedBySegv},
+    {"faulty_late_thread", true, false, false, kEndedBySegv},
+    {"faulty_loop", true, false, true, kNoAnswer},
+    {"faulty_garble", true, false, false, "の応答が不正です。"},
+    {"faulty_join_group", true, false, true, kNoAnswer},
+    {"faulty_leave_group", true, false, true, kNoAnswer},
+    {"faulty_leave_session", true, false, true, kNoAnswer},
+    {"faulty_orphan", true, false, false, kEndedBySegv},
 };
 
-// Two more of FaultyPlugin.c answer well and so are no fault to the programs:
-// "faulty_stray" leaves a grandchild in a session of its own behind, "faulty_stdout" writes
-// to standard output.
+// More of FaultyPlugin.c, for the run's lifetime: "faulty_deaf" ignores SIGTERM and waits
+// for ever beside a grandchild in a session of its own; "faulty_stray_segv",
+// "faulty_stray_abort" and "faulty_stray_quick_exit" leave such a grandchild and then end
+// their process; "faulty_stray_refused" leaves it, answers a table width that the programs
+// refuse and is slow to unload. Three answer well and so are no fault to the programs:
+// "faulty_stray" leaves the grandchild behind, "faulty_sibling" a process started as its
+// own sibling in a session of its own, and "faulty_stdout" writes to standard output.
 
 /// Where the plug-ins that start processes note them (PluginMarks.h).
 inline constexpr char kPluginMarksVariable[] = MOSV_PLUGIN_MARKS_VARIABLE;
@@ -54,3 +64,8 @@ struct FaultyLibrary {
 
 /// Every faulty plug-in, then a pipe made at `pipe`.
 std::vector<FaultyLibrary> FaultyLibraries(const std::string& pipe);
+
+/// Whether `line`, a detail line or an exception's message, says what became of `plugin`,
+/// one of kFaultyPlugins at `path`: it names the file and, where the build does not decide
+/// it, tells the right end.
+bool TellsFailure(const std::string& line, const FaultyPlugin& plugin, const std::string& path);

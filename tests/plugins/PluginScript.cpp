@@ -65,3 +65,9 @@ std::vector<FaultyLibrary> FaultyLibraries(const std::string& pipe) {
     libraries.push_back({"a pipe named as the library", pipe, nullptr});
     return libraries;
 }
+
+bool TellsFailure(const std::string& line, const FaultyPlugin& plugin, const std::string& path) {
+    const std::string file = "DLL[" + path + "]";
+    if (plugin.told) return line == file + plugin.told;
+    return line.starts_with(file) && line.size() > file.size() && line.find('\n') == std::string::npos;
+}

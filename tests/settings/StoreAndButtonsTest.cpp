@@ -271,9 +271,11 @@ TEST_F(StoreAndButtons, APlugInThatFaultsInTheMarkerCheckIsShownStoresNothingAnd
             Click("bbnUpdate");
             EXPECT_LT(std::chrono::steady_clock::now() - start, kPluginTimeLimit / 2);
         }
-        const std::string expected =
-            plugin ? kFaultInLibrary : "DLLの呼び出しに失敗しました。:7\nファイル[" + library.path + "]";
-        EXPECT_EQ(recorder.boxes, std::vector<std::string>{expected});
+        ASSERT_EQ(recorder.boxes.size(), 1u);
+        if (plugin)
+            EXPECT_TRUE(TellsFailure(recorder.boxes[0], *plugin, library.path)) << recorder.boxes[0];
+        else
+            EXPECT_EQ(recorder.boxes[0], "DLLの呼び出しに失敗しました。:7\nファイル[" + library.path + "]");
         EXPECT_EQ(Stored("DllFileName"), "before.so");
         // The plug-in host has been reaped: this process has no child left.
         errno = 0;

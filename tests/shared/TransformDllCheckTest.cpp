@@ -85,13 +85,16 @@ TEST(TransformDllCheck, AFailingMarkerReachesTheCallerAfterTheUnload) {
     const struct {
         const char* name;
         PluginScript::Failure failure;
-        const char* message;
+        std::string message;
         std::vector<std::string> calls;
     } cases[] = {
         {"standard exception", PluginScript::Failure::Exception, "LumivexaDLL failed", {"load", "LumivexaDLL", "unload"}},
         {"any other", PluginScript::Failure::Other, "DLLの中で例外が発生しました。", {"load", "LumivexaDLL", "unload"}},
-        // A fault ends the plug-in host with the library in it.
-        {"fault", PluginScript::Failure::Fault, "DLLの中で例外が発生しました。", {"load", "LumivexaDLL"}},
+        // A fault ends the library's process, and says so.
+        {"fault",
+         PluginScript::Failure::Fault,
+         "DLL[" + TestPluginPath("scripted") + "]が異常終了しました(シグナル SIGILL)。",
+         {"load", "LumivexaDLL"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -94,6 +94,33 @@ MeasuredOutcome RunMeasured(const std::string& program, const std::vector<std::s
     return outcome;
 }
 
+namespace {
+
+bool Runs(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return false;
+    // "pid (name) state ...", the name may hold blanks and parentheses.
+    const std::size_t nameEnd = line.rfind(')');
+    return nameEnd != std::string::npos && line.size() > nameEnd + 2 && line[nameEnd + 2] != 'Z' &&
+           line[nameEnd + 2] != 'X';
+}
+
+}  // namespace
+
+std::vector<pid_t> StillRunning(const std::vector<pid_t>& pids, std::chrono::steady_clock::duration grace) {
+    const auto until = std::chrono::steady_clock::now() + grace;
+    std::vector<pid_t> running;
+    do {
+        running.clear();
+        for (const pid_t pid : pids)
+            if (Runs(pid)) running.push_back(pid);
+        if (running.empty()) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    } while (std::chrono::steady_clock::now() < until);
+    return running;
+}
+
 LeftoverProcesses::LeftoverProcesses() { prctl(PR_SET_CHILD_SUBREAPER, 1); }
 
 LeftoverProcesses::~LeftoverProcesses() {

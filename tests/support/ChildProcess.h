@@ -51,6 +51,10 @@ struct MeasuredOutcome {
 /// test's memory, which the started child holds until it runs the program.
 MeasuredOutcome RunMeasured(const std::string& program, const std::vector<std::string>& args = {});
 
+/// Those of `pids` that still run once `grace` has passed for them to end; one that has
+/// ended but waits to be reaped runs no more.
+std::vector<pid_t> StillRunning(const std::vector<pid_t>& pids, std::chrono::steady_clock::duration grace);
+
 /// While it lives, a process orphaned anywhere below this one becomes this one's child
 /// instead of init's, so a test sees every process that a program it ran left behind.
 class LeftoverProcesses {
