@@ -55,9 +55,14 @@ Function* BackEnd(const char* module, const char* name) {
     return function;
 }
 
+/// True when the settings took the picture, false when they are not there. Settings that
+/// are there but refused leave no room for the root window: the desktop's own window
+/// would hide it.
 bool SetGSettings(GSettingsDesktop desktop, const std::string& path, WallpaperPlacement placement) {
     const auto set = BackEnd<decltype(MosvSetGSettingsWallpaper)>(kGSettingsModule, "MosvSetGSettingsWallpaper");
-    return set(static_cast<int>(desktop), path.c_str(), static_cast<int>(placement)) != 0;
+    const int outcome = set(static_cast<int>(desktop), path.c_str(), static_cast<int>(placement));
+    if (outcome == static_cast<int>(GSettingsOutcome::Refused)) throw EDesktopWallpaper(kDesktopRefused);
+    return outcome == static_cast<int>(GSettingsOutcome::Set);
 }
 
 /// Sets the wallpaper through the desktop's own interface.
@@ -83,8 +88,9 @@ bool SetOnDesktop(Desktop desktop, const std::string& path, WallpaperPlacement p
     return false;
 }
 
-/// Whether the root window can stand in when the desktop's interface is not there. The
-/// desktops that draw their own window over it would hide the picture.
+/// Whether the root window can stand in when the desktop's interface is not there (for the
+/// GNOME family: its settings are not installed). The desktops that draw their own window
+/// over it would hide the picture.
 bool RootWindowIsSeen(std::optional<Desktop> desktop) {
     return !desktop || *desktop == Desktop::Gnome || *desktop == Desktop::Cinnamon ||
            *desktop == Desktop::Mate;

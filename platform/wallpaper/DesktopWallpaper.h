@@ -11,7 +11,7 @@
 /// desktop that XDG_CURRENT_DESKTOP names first gets it through its own interface:
 /// GSettings on the GNOME family, its settings daemon on XFCE, its shell on KDE Plasma,
 /// its desktop program on LXQt and LXDE. Without such a desktop, or when the GNOME
-/// family's settings refuse, the X11 root window gets it when DISPLAY is set.
+/// family's settings are not installed, the X11 root window gets it when DISPLAY is set.
 /// False, and nothing said, when there is neither such a desktop nor DISPLAY, or the file
 /// is no BMP picture. Raises EDesktopWallpaper when a desktop was there but did not take
 /// the picture: its interface's module is missing, it refused, it did not answer within

@@ -49,15 +49,19 @@ const char* PictureOption(WallpaperPlacement placement) {
 }
 
 // Without a settings daemon GLib falls back to a store that forgets everything when the
-// process ends; writing there would report a change that never happens. The settings
-// daemon's store hands each write to its service on the session bus and drops it, without
-// a word, when there is no bus to reach.
+// process ends: the desktop's settings are not there, and writing would report a change
+// that never happens.
 bool SettingsAreKept() {
     g_autoptr(GSettingsBackend) backend = g_settings_backend_get_default();
     const char* type = G_OBJECT_TYPE_NAME(backend);
-    if (std::strcmp(type, "GMemorySettingsBackend") == 0 || std::strcmp(type, "GNullSettingsBackend") == 0)
-        return false;
-    if (std::strcmp(type, "DConfSettingsBackend") != 0) return true;
+    return std::strcmp(type, "GMemorySettingsBackend") != 0 && std::strcmp(type, "GNullSettingsBackend") != 0;
+}
+
+// The settings daemon's store hands each write to its service on the session bus and
+// drops it, without a word, when there is no bus to reach.
+bool StoreIsReached() {
+    g_autoptr(GSettingsBackend) backend = g_settings_backend_get_default();
+    if (std::strcmp(G_OBJECT_TYPE_NAME(backend), "DConfSettingsBackend") != 0) return true;
     g_autoptr(GDBusConnection) bus = SessionBus();
     return bus != nullptr;
 }
@@ -103,21 +107,22 @@ private:
 
 }  // namespace
 
-bool SetGSettingsWallpaper(GSettingsDesktop desktop, const std::string& path,
-                           WallpaperPlacement placement) {
+GSettingsOutcome SetGSettingsWallpaper(GSettingsDesktop desktop, const std::string& path,
+                                       WallpaperPlacement placement) {
     const QuietGLib quiet;
     const BackgroundKeys keys = KeysOf(desktop);
     // A schema that is not installed makes g_settings_new abort the process: look first.
     GSettingsSchemaSource* source = g_settings_schema_source_get_default();
-    if (!source) return false;
+    if (!source) return GSettingsOutcome::Absent;
     g_autoptr(GSettingsSchema) schema = g_settings_schema_source_lookup(source, keys.schemaId, TRUE);
     if (!schema || !g_settings_schema_has_key(schema, keys.pictureKey) ||
         !g_settings_schema_has_key(schema, "picture-options") || !SettingsAreKept())
-        return false;
+        return GSettingsOutcome::Absent;
+    if (!StoreIsReached()) return GSettingsOutcome::Refused;
 
     // Percent-encoded, so a URI is valid UTF-8 whatever bytes the path holds.
     g_autofree char* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
-    if (!uri) return false;
+    if (!uri) return GSettingsOutcome::Refused;
     const char* picture = keys.pictureIsUri ? uri : path.c_str();
 
     std::vector<std::pair<const char*, const char*>> values{
@@ -129,7 +134,7 @@ bool SetGSettingsWallpaper(GSettingsDesktop desktop, const std::string& path,
     // the desktop never shows the new placement with the old picture.
     g_autoptr(GSettings) settings = g_settings_new_full(schema, nullptr, nullptr);
     for (const auto& [key, text] : values)
-        if (!Accepts(schema, settings, key, text)) return false;
+        if (!Accepts(schema, settings, key, text)) return GSettingsOutcome::Refused;
     g_settings_delay(settings);
     for (const auto& [key, text] : values) g_settings_set_string(settings, key, text);
     g_settings_apply(settings);
@@ -138,16 +143,16 @@ bool SetGSettingsWallpaper(GSettingsDesktop desktop, const std::string& path,
     // has been set.
     for (const auto& [key, text] : values) {
         g_autofree char* stored = g_settings_get_string(settings, key);
-        if (std::strcmp(stored, text) != 0) return false;
+        if (std::strcmp(stored, text) != 0) return GSettingsOutcome::Refused;
     }
-    return true;
+    return GSettingsOutcome::Set;
 }
 
 extern "C" int MosvSetGSettingsWallpaper(int desktop, const char* path, int placement) {
     try {
-        return SetGSettingsWallpaper(static_cast<GSettingsDesktop>(desktop), path,
-                                     static_cast<WallpaperPlacement>(placement));
+        return static_cast<int>(SetGSettingsWallpaper(static_cast<GSettingsDesktop>(desktop), path,
+                                                      static_cast<WallpaperPlacement>(placement)));
     } catch (...) {
-        return 0;
+        return static_cast<int>(GSettingsOutcome::Refused);
     }
 }

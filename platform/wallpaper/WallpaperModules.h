@@ -8,7 +8,8 @@
 // interface is not there. `placement` is a WallpaperPlacement, `path` an absolute path.
 
 inline constexpr char kGSettingsModule[] = "mosv_wallpaper_gsettings.so";
-/// `desktop` is a GSettingsDesktop.
+/// `desktop` is a GSettingsDesktop; returns a GSettingsOutcome, which tells a desktop whose
+/// settings are not there from one whose settings refused.
 extern "C" int MosvSetGSettingsWallpaper(int desktop, const char* path, int placement);
 
 inline constexpr char kXfceModule[] = "mosv_wallpaper_xfce.so";

@@ -163,18 +163,26 @@ TEST_F(DesktopWallpaper, DesktopsWithAWindowOfTheirOwnGetItThroughTheirInterface
     XCloseDisplay(connection);
 }
 
-// A GNOME whose background settings cannot be written, with no root window to stand in,
-// refuses, records nothing and leaves its settings store as it was.
+// A GNOME whose background settings cannot be written refuses, records nothing and leaves
+// its settings store as it was. The root window stands in only where the settings are not
+// installed at all: where they are, GNOME's own window would hide it.
 TEST_F(DesktopWallpaper, GnomeWhoseSettingsCannotBeWrittenRefuses) {
+    XvfbServer server(kScreenWidth, kScreenHeight);
+    Display* connection = XOpenDisplay(server.Name().c_str());
+    ASSERT_NE(connection, nullptr);
     const SchemaFolder none, gnome(kGnomeBackgroundSchemas);
     const struct {
         const char* name;
         const char* store;
         const SchemaFolder& schemas;
+        bool display;
+        bool rootStandsIn;
     } cases[] = {
-        {"without its schema", "keyfile", none},
+        {"without its schema", "keyfile", none, false, false},
         // The settings daemon's store would drop the write, with no bus to hand it to.
-        {"store without its bus", "dconf", gnome},
+        {"store without its bus", "dconf", gnome, false, false},
+        {"store without its bus, on a display", "dconf", gnome, true, false},
+        {"without its schema, on a display", "keyfile", none, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -182,18 +190,20 @@ TEST_F(DesktopWallpaper, GnomeWhoseSettingsCannotBeWrittenRefuses) {
             setenv("GSETTINGS_BACKEND", c.store, 1);
             setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + Path("no-bus")).c_str(), 1);
             setenv("XDG_CURRENT_DESKTOP", "GNOME", 1);
+            if (c.display) setenv("DISPLAY", server.Name().c_str(), 1);
             c.schemas.UseOnly();
             try {
-                SetDesktopWallpaper(tilePath_);
-                return 1;
+                return SetDesktopWallpaper(tilePath_) ? 1 : 3;
             } catch (const EDesktopWallpaper& e) {
                 return e.Message() == kDesktopRefused ? 0 : 2;
             }
         });
-        EXPECT_EQ(result, 0);
-        EXPECT_EQ(RecordedWallpaper(), "missing");
+        EXPECT_EQ(result, c.rootStandsIn ? 1 : 0);
+        EXPECT_EQ(RecordedWallpaper(), c.rootStandsIn ? tilePath_ : "missing");
+        EXPECT_EQ(RootPixmapProperty(connection, "_XROOTPMAP_ID") != static_cast<Pixmap>(None), c.rootStandsIn);
         EXPECT_FALSE(std::filesystem::exists(Path("dconf")));
     }
+    XCloseDisplay(connection);
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ constexpr char kOtherDesktopSchemas[] = R"(<schemalist>
 
 /// What a run of the setter did, seen from inside its process.
 struct SetterRun {
-    bool set = false;
+    GSettingsOutcome outcome = GSettingsOutcome::Refused;
     int changes = -1;       ///< how often a watcher saw the desktop's settings change
     std::string errorText;  ///< what reached standard error
 };
@@ -72,13 +72,12 @@ SetterRun SetInChild(const TempFolder& config, const char* backend, const Schema
                                  return FALSE;
                              }),
                              &changes);
-        const bool set = SetGSettingsWallpaper(desktop, path, placement);
-        return (set ? 1 : 0) + 2 * std::min(changes, 50);
+        return static_cast<int>(SetGSettingsWallpaper(desktop, path, placement)) + 3 * std::min(changes, 50);
     });
-    EXPECT_TRUE(code >= 0 && code <= 101) << "child ended with " << code;
+    EXPECT_TRUE(code >= 0 && code <= 152) << "child ended with " << code;
     std::stringstream errorText;
     errorText << std::ifstream(errorPath).rdbuf();
-    return {code > 0 && code % 2 == 1, code / 2, errorText.str()};
+    return {static_cast<GSettingsOutcome>(code % 3), code / 3, errorText.str()};
 }
 
 std::string KeyFileText(const TempFolder& config) {
@@ -119,7 +118,7 @@ TEST(GSettingsWallpaper, EachDesktopGetsPictureAndPlacementInOneChange) {
         TempFolder config;
         const SetterRun run =
             SetInChild(config, "keyfile", schemas, c.desktop, c.path, c.placement, c.schemaId);
-        ASSERT_TRUE(run.set);
+        ASSERT_EQ(run.outcome, GSettingsOutcome::Set);
         EXPECT_EQ(run.changes, 1);
         EXPECT_EQ(run.errorText, "");
         std::string group = c.schemaId;
@@ -142,18 +141,20 @@ TEST(GSettingsWallpaper, RefusalChangesNothingAndPrintsNothing) {
         GSettingsDesktop desktop;
         const char* schemaId;
         const char* path;
+        GSettingsOutcome outcome;
     } cases[] = {
         {"plain path not UTF-8", "keyfile", true, GSettingsDesktop::Mate, "org.mate.background",
-         "/pics/caf\xe9.bmp"},
+         "/pics/caf\xe9.bmp", GSettingsOutcome::Refused},
         // Looking for a schema that is not installed must not end the process.
-        {"no MATE schema", "keyfile", false, GSettingsDesktop::Mate, "org.mate.background", "/pics/a.bmp"},
+        {"no MATE schema", "keyfile", false, GSettingsDesktop::Mate, "org.mate.background", "/pics/a.bmp",
+         GSettingsOutcome::Absent},
         {"no Cinnamon schema", "keyfile", false, GSettingsDesktop::Cinnamon,
-         "org.cinnamon.desktop.background", "/pics/a.bmp"},
+         "org.cinnamon.desktop.background", "/pics/a.bmp", GSettingsOutcome::Absent},
         {"store forgets", "memory", false, GSettingsDesktop::Gnome, "org.gnome.desktop.background",
-         "/pics/a.bmp"},
+         "/pics/a.bmp", GSettingsOutcome::Absent},
         // The settings daemon's store would drop the write, with no bus to hand it to.
         {"store without its bus", "dconf", false, GSettingsDesktop::Gnome, "org.gnome.desktop.background",
-         "/pics/a.bmp"},
+         "/pics/a.bmp", GSettingsOutcome::Refused},
     };
     const std::string before =
         "[org/mate/background]\npicture-filename='/pics/old.bmp'\npicture-options='zoom'\n\n"
@@ -165,7 +166,7 @@ TEST(GSettingsWallpaper, RefusalChangesNothingAndPrintsNothing) {
         std::ofstream(config / "glib-2.0/settings/keyfile") << before;
         const SetterRun run = SetInChild(config, c.backend, c.withOtherSchemas ? allSchemas : gnomeOnly,
                                          c.desktop, c.path, WallpaperPlacement::Tiled, c.schemaId);
-        EXPECT_FALSE(run.set);
+        EXPECT_EQ(run.outcome, c.outcome);
         EXPECT_EQ(run.changes, 0);
         EXPECT_EQ(run.errorText, "");
         EXPECT_EQ(KeyFileText(config), before);
@@ -187,7 +188,7 @@ TEST(GSettingsWallpaper, OnlyAWriteTheSettingsServiceStoredSetsThePicture) {
         const SetterRun run = SetInChild(config, "dconf", gnomeOnly, GSettingsDesktop::Gnome, "/pics/a.bmp",
                                          WallpaperPlacement::Tiled, "org.gnome.desktop.background",
                                          bus.ReadyLine());
-        EXPECT_EQ(run.set, serviceStores);
+        EXPECT_EQ(run.outcome, serviceStores ? GSettingsOutcome::Set : GSettingsOutcome::Refused);
         EXPECT_EQ(run.errorText, "");
     }
 }
