@@ -17,6 +17,9 @@ PrivateSessionBus::PrivateSessionBus(std::vector<std::string> command) {
     }
     pid_ = fork();
     if (pid_ == 0) {
+        // A group of its own below the test, which the kernel never counts as orphaned, so
+        // a server stopped to play a hung one stays stopped whatever else ends meanwhile.
+        setpgid(0, 0);
         dup2(toCommand[0], STDIN_FILENO);
         dup2(fromCommand[1], STDOUT_FILENO);
         // The bus and the services it starts talk about themselves on standard error.

@@ -14,6 +14,9 @@ XvfbServer::XvfbServer(int width, int height) {
     const std::string fd = std::to_string(ready[1]);
     pid_ = fork();
     if (pid_ == 0) {
+        // A group of its own below the test, which the kernel never counts as orphaned, so
+        // a server stopped to play a hung one stays stopped whatever else ends meanwhile.
+        setpgid(0, 0);
         close(ready[0]);
         const int quiet = open("/dev/null", O_WRONLY);
         dup2(quiet, STDERR_FILENO);
