@@ -1,7 +1,6 @@
 #include "registry/RegistryKey.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,7 +9,6 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string_view>
@@ -18,6 +16,7 @@
 
 #include "core/Exceptions.h"
 #include "core/IntegerText.h"
+#include "files/ConfigHome.h"
 #include "files/ReplacedFile.h"
 #include "process/ShortenedLimit.h"
 #include "registry/RegistryFile.h"
@@ -48,14 +47,6 @@ bool RefusesWriting(int error) { return error == EACCES || error == EPERM || err
     const std::string message = path + ": " + what + "（" + why + "）。";
     if (RefusesWriting(error)) throw ERegistryOutOfReach(message);
     throw ERegistryException(message);
-}
-
-std::string ConfigHome() {
-    // XDG asks to ignore a relative XDG_CONFIG_HOME.
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') return xdg;
-    if (const char* home = std::getenv("HOME"); home && home[0]) return std::string(home) + "/.config";
-    const passwd* user = getpwuid(getuid());
-    return std::string(user && user->pw_dir ? user->pw_dir : "") + "/.config";
 }
 
 /// The registry file's descriptor; closing it releases the lock.

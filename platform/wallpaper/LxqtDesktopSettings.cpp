@@ -6,13 +6,13 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string_view>
 #include <vector>
 
+#include "files/ConfigHome.h"
 #include "files/ReplacedFile.h"
 #include "wallpaper/DesktopWallpaper.h"
 
@@ -185,12 +185,7 @@ std::string ReadSettings(const std::string& path) {
 }  // namespace
 
 std::string LxqtDesktopSettingsPath(const std::string& profile) {
-    std::string config;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/')
-        config = xdg;
-    else if (const char* home = std::getenv("HOME"))
-        config = std::string(home) + "/.config";
-    return config + "/pcmanfm-qt/" + profile + "/settings.conf";
+    return ConfigHome() + "/pcmanfm-qt/" + profile + "/settings.conf";
 }
 
 std::string WithDesktopWallpaper(const std::string& text, const std::string& path, const std::string& mode) {

@@ -3,8 +3,8 @@
 #include <string>
 
 /// The settings file of the LXQt desktop program's profile `profile`:
-/// "<config>/pcmanfm-qt/<profile>/settings.conf", where <config> is XDG_CONFIG_HOME when
-/// it is an absolute path, else ~/.config.
+/// "<config>/pcmanfm-qt/<profile>/settings.conf", where <config> is the user's settings
+/// folder (ConfigHome).
 std::string LxqtDesktopSettingsPath(const std::string& profile);
 
 /// `text`, a settings file of the LXQt desktop program, with "WallpaperMode" in its
