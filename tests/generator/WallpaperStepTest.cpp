@@ -134,12 +134,13 @@ TEST_F(WallpaperStep, LxqtAndLxdeWithoutTheirDesktopInThisSessionAreTold) {
 
 /// LXQt, whose desktop program is a stand-in first on PATH that notes in `marks_` the
 /// numbers of the processes that must end with the step. The same stand-in runs as this
-/// session's desktop, so the step asks it.
+/// session's desktop, so the step asks it: on a display of this test's own that nobody
+/// serves, so that no other test's run takes it for its session's desktop.
 class DesktopProgramStep : public WallpaperStep {
 protected:
     void StandIn(const std::string& body) {
         WriteScript(bin_ / "pcmanfm-qt", "[ \"$1\" = --desktop ] && { sleep 600; exit 0; }\n" + body);
-        sessionDesktop_.emplace(bin_ / "pcmanfm-qt", std::vector<std::string>{"--desktop"}, "");
+        sessionDesktop_.emplace(bin_ / "pcmanfm-qt", std::vector<std::string>{"--desktop"}, display_);
     }
 
     /// What the run left behind, the session's desktop aside.
@@ -166,6 +167,8 @@ protected:
     const std::string marks_ = work_ / "marks";
     ScopedEnvironment path_{"PATH", (bin_.Path() + ":/usr/bin:/bin").c_str()};
     ScopedEnvironment lxqt_{"XDG_CURRENT_DESKTOP", "LXQt"};
+    const std::string display_ = ":" + std::to_string(60000 + getpid() % 5000);
+    ScopedEnvironment displayVariable_{"DISPLAY", display_.c_str()};
     // A process that slips away from the run comes to this one, is seen, and is ended.
     LeftoverProcesses leftovers_;
     std::optional<BackgroundProgram> sessionDesktop_;
