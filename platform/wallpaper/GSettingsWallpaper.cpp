@@ -50,18 +50,15 @@ const char* PictureOption(WallpaperPlacement placement) {
 
 // Without a settings daemon GLib falls back to a store that forgets everything when the
 // process ends: the desktop's settings are not there, and writing would report a change
-// that never happens.
-bool SettingsAreKept() {
-    g_autoptr(GSettingsBackend) backend = g_settings_backend_get_default();
-    const char* type = G_OBJECT_TYPE_NAME(backend);
-    return std::strcmp(type, "GMemorySettingsBackend") != 0 && std::strcmp(type, "GNullSettingsBackend") != 0;
+// that never happens. `store` is the type of GLib's settings store.
+bool SettingsAreKept(const char* store) {
+    return std::strcmp(store, "GMemorySettingsBackend") != 0 && std::strcmp(store, "GNullSettingsBackend") != 0;
 }
 
 // The settings daemon's store hands each write to its service on the session bus and
 // drops it, without a word, when there is no bus to reach.
-bool StoreIsReached() {
-    g_autoptr(GSettingsBackend) backend = g_settings_backend_get_default();
-    if (std::strcmp(G_OBJECT_TYPE_NAME(backend), "DConfSettingsBackend") != 0) return true;
+bool StoreIsReached(const char* store) {
+    if (std::strcmp(store, "DConfSettingsBackend") != 0) return true;
     g_autoptr(GDBusConnection) bus = SessionBus();
     return bus != nullptr;
 }
@@ -115,10 +112,12 @@ GSettingsOutcome SetGSettingsWallpaper(GSettingsDesktop desktop, const std::stri
     GSettingsSchemaSource* source = g_settings_schema_source_get_default();
     if (!source) return GSettingsOutcome::Absent;
     g_autoptr(GSettingsSchema) schema = g_settings_schema_source_lookup(source, keys.schemaId, TRUE);
+    g_autoptr(GSettingsBackend) backend = g_settings_backend_get_default();
+    const char* store = G_OBJECT_TYPE_NAME(backend);
     if (!schema || !g_settings_schema_has_key(schema, keys.pictureKey) ||
-        !g_settings_schema_has_key(schema, "picture-options") || !SettingsAreKept())
+        !g_settings_schema_has_key(schema, "picture-options") || !SettingsAreKept(store))
         return GSettingsOutcome::Absent;
-    if (!StoreIsReached()) return GSettingsOutcome::Refused;
+    if (!StoreIsReached(store)) return GSettingsOutcome::Refused;
 
     // Percent-encoded, so a URI is valid UTF-8 whatever bytes the path holds.
     g_autofree char* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
