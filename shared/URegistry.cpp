@@ -15,7 +15,7 @@ TMosvReg::TMosvReg() { ReadSettings(); }
 TMosvReg::~TMosvReg() {
     if (freed_) return;
     try {
-        WriteSettings(false);
+        WriteSettings(Chosen::Set);
     } catch (...) {
         // Reached only while another error leaves the holder; that one goes on.
     }
@@ -25,10 +25,10 @@ void TMosvReg::Free(std::unique_ptr<TMosvReg>& Reg) {
     const std::unique_ptr<TMosvReg> record = std::move(Reg);
     if (!record) return;
     record->freed_ = true;
-    record->WriteSettings(false);
+    record->WriteSettings(Chosen::Set);
 }
 
-void TMosvReg::Save() { WriteSettings(true); }
+void TMosvReg::Save() { WriteSettings(Chosen::Shown); }
 
 void TMosvReg::SetSize(std::int32_t Value) { Size = Value >= 8 && Value <= 64 ? Value : 8; }
 
@@ -77,16 +77,16 @@ std::vector<std::pair<std::string, std::string>> TMosvReg::Texts() const {
 }
 
 // Writes the values whose text differs from what the record last read or wrote, and with
-// `shown` every value the settings window shows, all of them in one replacement of the
+// Chosen::Shown every value the settings window shows, all of them in one replacement of the
 // file where the file's text differs, and nothing at all when none does. What the holder
 // set or shows is stored as its choice; a text that only reading made (a default, a value
 // brought into range) yields to whatever another program stored in between.
-void TMosvReg::WriteSettings(bool shown) {
+void TMosvReg::WriteSettings(Chosen chosen) {
     std::vector<RegistryKey::TextChange> changes;
     for (const auto& [name, text] : Texts()) {
         // The multiplier is no control of the window: only its dialog sets it.
-        const bool chosen = heldTexts_[name] != text || (shown && name != "Rotate");
-        if (chosen || storedTexts_[name] != text) changes.push_back({name, storedTexts_[name], text, chosen});
+        const bool choice = heldTexts_[name] != text || (chosen == Chosen::Shown && name != "Rotate");
+        if (choice || storedTexts_[name] != text) changes.push_back({name, storedTexts_[name], text, choice});
     }
     if (changes.empty()) return;
     // A value left alone keeps the text the record knew, so a later pass again yields to

@@ -73,9 +73,13 @@ public:
     TImageSource ImageSource = isFile;
 
 private:
+    /// Which values a write pass takes as the holder's choice.
+    enum class Chosen {
+        Set,    ///< those the holder set
+        Shown,  ///< also every value the settings window shows
+    };
     void ReadSettings();
-    /// `shown`: every value the settings window shows is the holder's choice.
-    void WriteSettings(bool shown);
+    void WriteSettings(Chosen chosen);
     static TImageSource IntToImageSource(std::int32_t Value);
     static std::int32_t ImageSourceToInt(TImageSource Source);
 
